@@ -1,0 +1,11 @@
+import { defineConfig, mergeConfig } from "vite";
+import { resolve } from "node:path";
+import base from "./vite.config";
+
+// Builds the kit gallery into dist-gallery/ (never into the executable).
+export default mergeConfig(base, defineConfig({
+  build: {
+    outDir: "dist-gallery",
+    rollupOptions: { input: { gallery: resolve(__dirname, "gallery/index.html") } },
+  },
+}));
