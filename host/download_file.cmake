@@ -1,0 +1,5 @@
+find_package(nlohmann_json REQUIRED)
+add_library(host_download STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/download_file.cpp)
+target_include_directories(host_download PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(host_download PRIVATE -Wall -Wextra -Werror)
+target_link_libraries(host_download PUBLIC nlohmann_json::nlohmann_json)
