@@ -1,0 +1,63 @@
+// The one place that reads the host's injected bridge object. Everything else goes through the
+// wrappers of this folder; tests install a fake with `setShellBridge`.
+import type { ShellBridge } from "./types";
+
+/** Name of the global the host injects into its own pages (docs/bridge.md). */
+export const BRIDGE_GLOBAL = "__veltranoShell";
+
+let installed: ShellBridge | null | undefined;
+
+/** Replaces the bridge (tests); `undefined` goes back to reading the page's global. */
+export function setShellBridge(bridge: ShellBridge | null | undefined): void {
+  installed = bridge;
+}
+
+/** The bridge, read lazily so a fake installed after module load still takes effect. */
+export function getShellBridge(): ShellBridge | null {
+  if (installed !== undefined) return installed;
+  const global = (globalThis as Record<string, unknown>)[BRIDGE_GLOBAL];
+  return (global as ShellBridge | undefined) ?? null;
+}
+
+/** True when the page runs inside the application shell. */
+export function isDesktop(): boolean {
+  return getShellBridge() !== null;
+}
+
+function requireBridge(): ShellBridge {
+  const bridge = getShellBridge();
+  if (!bridge) throw new Error("Not running in the desktop shell");
+  return bridge;
+}
+
+export function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return requireBridge().invoke<T>(name, args);
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}
+
+export function listen<T = unknown>(
+  event: string,
+  handler: (event: { event: string; payload: T }) => void,
+): Promise<() => void> {
+  try {
+    return requireBridge().listen<T>(event, handler);
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}
+
+/** A URL under which the page can load a file of the application-data directory. */
+export function convertFileSrc(path: string): string {
+  return requireBridge().convertFileSrc(path);
+}
+
+export function getCurrentWindowLabel(): string {
+  return getShellBridge()?.windowLabel ?? "main";
+}
+
+export function getCurrentWebviewLabel(): string {
+  return getShellBridge()?.webviewLabel ?? "main";
+}

@@ -1,0 +1,108 @@
+// Typed wrappers for the shell operations the kiosk calls. Each goes over `invoke` with the
+// operation's bridge name (service and operation, see docs/bridge.md).
+import { invoke, listen } from "./bridge";
+import type { BaseDirectory, FileInfo, Monitor, WebviewOptions, WindowOptions } from "./types";
+
+/** Bridge name of a service operation. */
+export function op(service: string, operation: string): string {
+  return `${service}|${operation}`;
+}
+
+// ---- path ----
+export const path = {
+  resolveDirectory: (directory: BaseDirectory) => invoke<string>(op("path", "resolve_directory"), { directory }),
+  appDataDir: () => path.resolveDirectory("AppData"),
+  join: (...paths: string[]) => invoke<string>(op("path", "join"), { paths }),
+  dirname: (p: string) => invoke<string>(op("path", "dirname"), { path: p }),
+  basename: (p: string) => invoke<string>(op("path", "basename"), { path: p }),
+  extname: (p: string) => invoke<string>(op("path", "extname"), { path: p }),
+  normalize: (p: string) => invoke<string>(op("path", "normalize"), { path: p }),
+  resolve: (...paths: string[]) => invoke<string>(op("path", "resolve"), { paths }),
+  isAbsolute: (p: string) => invoke<boolean>(op("path", "is_absolute"), { path: p }),
+};
+
+// ---- fs ----
+type BaseDirOption = { baseDir?: BaseDirectory };
+export const fs = {
+  exists: (p: string, options: BaseDirOption = {}) => invoke<boolean>(op("fs", "exists"), { path: p, ...options }),
+  stat: (p: string, options: BaseDirOption = {}) => invoke<FileInfo>(op("fs", "stat"), { path: p, ...options }),
+  mkdir: (p: string, options: BaseDirOption & { recursive?: boolean } = {}) =>
+    invoke<null>(op("fs", "mkdir"), { path: p, ...options }),
+  readTextFile: (p: string, options: BaseDirOption = {}) =>
+    invoke<string>(op("fs", "read_text_file"), { path: p, ...options }),
+  writeTextFile: (p: string, contents: string, options: BaseDirOption = {}) =>
+    invoke<null>(op("fs", "write_text_file"), { path: p, contents, ...options }),
+  remove: (p: string, options: BaseDirOption & { recursive?: boolean } = {}) =>
+    invoke<null>(op("fs", "remove"), { path: p, ...options }),
+};
+
+// ---- events ----
+export { listen };
+export const emit = (event: string, payload?: unknown) => invoke<null>(op("event", "emit"), { event, payload });
+
+// ---- windows and web views ----
+/** Events the shell sends when a window or web view it was asked for exists (or failed). */
+export const WINDOW_CREATED = "shell://window-created";
+export const WINDOW_ERROR = "shell://window-error";
+export const WEBVIEW_CREATED = "shell://webview-created";
+export const WEBVIEW_ERROR = "shell://webview-error";
+
+/** Waits for the created or error notice about `label`, subscribing before the request is sent. */
+async function creation(created: string, failed: string, label: string, request: () => Promise<unknown>) {
+  let settle!: { ok: () => void; fail: (reason: unknown) => void };
+  const done = new Promise<void>((ok, fail) => (settle = { ok, fail }));
+  const matches = (payload: unknown) => (payload as { label?: string } | null)?.label === label;
+  const stops = await Promise.all([
+    listen(created, ({ payload }) => matches(payload) && settle.ok()),
+    listen<{ label?: string; error?: string }>(failed, ({ payload }) => {
+      if (matches(payload)) settle.fail(new Error(payload?.error ?? `Could not create ${label}`));
+    }),
+  ]);
+  try {
+    await request();
+    await done;
+  } finally {
+    stops.forEach((stop) => stop());
+  }
+}
+
+export function createWindow(label: string, options: WindowOptions): Promise<void> {
+  return creation(WINDOW_CREATED, WINDOW_ERROR, label, () =>
+    invoke(op("window", "create"), { options: { ...options, label } }),
+  );
+}
+
+export function createWebview(windowLabel: string, label: string, options: WebviewOptions): Promise<void> {
+  return creation(WEBVIEW_CREATED, WEBVIEW_ERROR, label, () =>
+    invoke(op("webview", "create_webview"), { windowLabel, label, options }),
+  );
+}
+
+export const getAllWindows = () => invoke<{ label: string }[]>(op("window", "get_all_windows"));
+export const getAllWebviews = () =>
+  invoke<{ label: string; windowLabel: string }[]>(op("webview", "get_all_webviews"));
+export const showWindow = (label: string) => invoke<null>(op("window", "show"), { label });
+export const hideWindow = (label: string) => invoke<null>(op("window", "hide"), { label });
+export const currentMonitor = () => invoke<Monitor | null>(op("window", "current_monitor"));
+export const primaryMonitor = () => invoke<Monitor | null>(op("window", "primary_monitor"));
+
+// ---- app, updater, process ----
+export const app = {
+  name: () => invoke<string>(op("app", "name")),
+  version: () => invoke<string>(op("app", "version")),
+};
+export const updater = {
+  check: () => invoke<unknown>(op("updater", "check")),
+  downloadAndInstall: () => invoke<null>(op("updater", "download_and_install")),
+};
+export const processControl = {
+  exit: (code = 0) => invoke<null>(op("process", "exit"), { code }),
+  restart: () => invoke<null>(op("process", "restart")),
+};
+
+// ---- host commands ----
+/** Evaluates `script` in the web view `label` (fire and forget; answers null). */
+export const injectJs = (label: string, script: string) => invoke<null>("inject_js", { label, string: script });
+/** Streams `url` into `destination`; progress arrives as "DOWNLOAD_PROGRESS" events. */
+export const downloadFile = (url: string, destination: string) =>
+  invoke<null>("download_file", { url, path: destination });

@@ -1,0 +1,36 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { createWebview, createWindow, fs, getAllWindows, injectJs, isDesktop, path, setShellBridge } from ".";
+import { installFakeShell, type FakeShell } from "./fake";
+
+let shell: FakeShell | undefined;
+afterEach(() => shell?.uninstall());
+
+describe("shell client", () => {
+  it("reports not desktop in a plain browser and rejects shell-only calls", async () => {
+    setShellBridge(undefined);
+    expect(isDesktop()).toBe(false);
+    await expect(path.appDataDir()).rejects.toThrow("Not running in the desktop shell");
+  });
+
+  it("reads a fake installed after module load", async () => {
+    shell = installFakeShell({ appDataDir: "/data" });
+    expect(isDesktop()).toBe(true);
+    expect(await path.appDataDir()).toBe("/data");
+  });
+
+  it("resolves window and web-view creation on the shell's created notice for that label", async () => {
+    shell = installFakeShell();
+    await createWindow("k1", { visible: false, width: 10, height: 20 });
+    await createWebview("k1", "toolContent-k1", { url: "https://x", x: 0, y: 0, width: 10, height: 20 });
+    expect((await getAllWindows()).map((w) => w.label)).toEqual(["main", "k1"]);
+    expect(shell.webviews.get("toolContent-k1")?.windowLabel).toBe("k1");
+  });
+
+  it("passes host command arguments under the names the host reads", async () => {
+    shell = installFakeShell();
+    await injectJs("toolContent-a", "1+1");
+    await fs.writeTextFile("/data/font.json", "{}");
+    expect(shell.callsOf("inject_js")).toEqual([{ label: "toolContent-a", string: "1+1" }]);
+    expect(await fs.readTextFile("/data/font.json")).toBe("{}");
+  });
+});
