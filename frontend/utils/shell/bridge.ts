@@ -1,9 +1,29 @@
 // The one place that reads the host's injected bridge object. Everything else goes through the
 // wrappers of this folder; tests install a fake with `setShellBridge`.
-import type { ShellBridge } from "./types";
+import type { ShellBridge, ShellEvent, Unlisten } from "./types";
+
+/** The object as the host injects it: `listen` answers a subscription id, `unlisten` ends it. */
+type HostBridge = Omit<ShellBridge, "listen"> & {
+  listen(event: string, handler: (event: ShellEvent & { id: number }) => void): Promise<number>;
+  unlisten(event: string, id: number): Promise<void>;
+};
+
+function adaptHostBridge(host: HostBridge): ShellBridge {
+  return {
+    windowLabel: host.windowLabel,
+    webviewLabel: host.webviewLabel,
+    invoke: (name, args) => host.invoke(name, args) as never,
+    convertFileSrc: (path) => host.convertFileSrc(path),
+    async listen(event, handler) {
+      const id = await host.listen(event, handler as (event: ShellEvent) => void);
+      return (() => void host.unlisten(event, id).catch(() => undefined)) as Unlisten;
+    },
+  };
+}
+let adapted: { host: HostBridge; bridge: ShellBridge } | undefined;
 
 /** Name of the global the host injects into its own pages (docs/bridge.md). */
-export const BRIDGE_GLOBAL = "__veltranoShell";
+export const BRIDGE_GLOBAL = "__VELTRANO__";
 
 let installed: ShellBridge | null | undefined;
 
@@ -15,8 +35,10 @@ export function setShellBridge(bridge: ShellBridge | null | undefined): void {
 /** The bridge, read lazily so a fake installed after module load still takes effect. */
 export function getShellBridge(): ShellBridge | null {
   if (installed !== undefined) return installed;
-  const global = (globalThis as Record<string, unknown>)[BRIDGE_GLOBAL];
-  return (global as ShellBridge | undefined) ?? null;
+  const host = (globalThis as Record<string, unknown>)[BRIDGE_GLOBAL] as HostBridge | undefined;
+  if (!host) return null;
+  if (adapted?.host !== host) adapted = { host, bridge: adaptHostBridge(host) };
+  return adapted.bridge;
 }
 
 /** True when the page runs inside the application shell. */

@@ -65,25 +65,25 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       if (typeof entry !== "string") throw `No such file or directory: ${file(a)}`;
       return entry;
     },
-    [op("fs", "write_text_file")]: (_, a) => (shell.files.set(file(a), String(a.contents)), null),
+    [op("fs", "write_text_file")]: (_, a) => (shell.files.set(file(a), String(a.data)), null),
     [op("window", "create")]: (_, a) => {
       const opts = a.options as Record<string, unknown>;
-      const label = String(opts.label);
+      const label = String(a.label);
       shell.windows.set(label, { visible: opts.visible !== false, options: opts });
       if (notify) later(() => shell.emit(WINDOW_CREATED, { label }));
       return null;
     },
     [op("webview", "create_webview")]: (_, a) => {
       const label = String(a.label);
-      shell.webviews.set(label, { windowLabel: String(a.windowLabel), options: a.options as Record<string, unknown> });
+      shell.webviews.set(label, { windowLabel: String(a.window), options: a.options as Record<string, unknown> });
       if (notify) later(() => shell.emit(WEBVIEW_CREATED, { label }));
       return null;
     },
-    [op("window", "get_all_windows")]: () => [...shell.windows.keys()].map((label) => ({ label })),
+    [op("window", "get_all_windows")]: () => [...shell.windows.keys()],
     [op("webview", "get_all_webviews")]: () =>
-      [...shell.webviews.entries()].map(([label, w]) => ({ label, windowLabel: w.windowLabel })),
-    [op("window", "show")]: (_, a) => setVisible(String(a.label), true),
-    [op("window", "hide")]: (_, a) => setVisible(String(a.label), false),
+      [...shell.webviews.entries()].map(([label, w]) => ({ label, window: w.windowLabel })),
+    [op("window", "show")]: (_, a) => setVisible(String(a.label ?? bridge.windowLabel), true),
+    [op("window", "hide")]: (_, a) => setVisible(String(a.label ?? bridge.windowLabel), false),
     [op("window", "current_monitor")]: () => shell.monitor,
     [op("window", "primary_monitor")]: () => shell.monitor,
     [op("event", "emit")]: (_, a) => (shell.emit(String(a.event), a.payload), null),

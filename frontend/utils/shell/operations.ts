@@ -5,13 +5,13 @@ import type { BaseDirectory, FileInfo, Monitor, WebviewOptions, WindowOptions } 
 
 /** Bridge name of a service operation. */
 export function op(service: string, operation: string): string {
-  return `${service}|${operation}`;
+  return `${service}.${operation}`;
 }
 
 // ---- path ----
 export const path = {
   resolveDirectory: (directory: BaseDirectory) => invoke<string>(op("path", "resolve_directory"), { directory }),
-  appDataDir: () => path.resolveDirectory("AppData"),
+  appDataDir: () => path.resolveDirectory("appData"),
   join: (...paths: string[]) => invoke<string>(op("path", "join"), { paths }),
   dirname: (p: string) => invoke<string>(op("path", "dirname"), { path: p }),
   basename: (p: string) => invoke<string>(op("path", "basename"), { path: p }),
@@ -22,8 +22,9 @@ export const path = {
 };
 
 // ---- fs ----
-type BaseDirOption = { baseDir?: BaseDirectory };
+type BaseDirOption = { base?: BaseDirectory };
 export const fs = {
+  size: (p: string, options: BaseDirOption = {}) => invoke<number>(op("fs", "size"), { path: p, ...options }),
   exists: (p: string, options: BaseDirOption = {}) => invoke<boolean>(op("fs", "exists"), { path: p, ...options }),
   stat: (p: string, options: BaseDirOption = {}) => invoke<FileInfo>(op("fs", "stat"), { path: p, ...options }),
   mkdir: (p: string, options: BaseDirOption & { recursive?: boolean } = {}) =>
@@ -31,7 +32,7 @@ export const fs = {
   readTextFile: (p: string, options: BaseDirOption = {}) =>
     invoke<string>(op("fs", "read_text_file"), { path: p, ...options }),
   writeTextFile: (p: string, contents: string, options: BaseDirOption = {}) =>
-    invoke<null>(op("fs", "write_text_file"), { path: p, contents, ...options }),
+    invoke<null>(op("fs", "write_text_file"), { path: p, data: contents, ...options }),
   remove: (p: string, options: BaseDirOption & { recursive?: boolean } = {}) =>
     invoke<null>(op("fs", "remove"), { path: p, ...options }),
 };
@@ -42,10 +43,10 @@ export const emit = (event: string, payload?: unknown) => invoke<null>(op("event
 
 // ---- windows and web views ----
 /** Events the shell sends when a window or web view it was asked for exists (or failed). */
-export const WINDOW_CREATED = "shell://window-created";
-export const WINDOW_ERROR = "shell://window-error";
-export const WEBVIEW_CREATED = "shell://webview-created";
-export const WEBVIEW_ERROR = "shell://webview-error";
+export const WINDOW_CREATED = "WINDOW_CREATED";
+export const WINDOW_ERROR = "WINDOW_CREATE_ERROR";
+export const WEBVIEW_CREATED = "WEBVIEW_CREATED";
+export const WEBVIEW_ERROR = "WEBVIEW_CREATE_ERROR";
 
 /** Waits for the created or error notice about `label`, subscribing before the request is sent. */
 async function creation(created: string, failed: string, label: string, request: () => Promise<unknown>) {
@@ -68,19 +69,19 @@ async function creation(created: string, failed: string, label: string, request:
 
 export function createWindow(label: string, options: WindowOptions): Promise<void> {
   return creation(WINDOW_CREATED, WINDOW_ERROR, label, () =>
-    invoke(op("window", "create"), { options: { ...options, label } }),
+    invoke(op("window", "create"), { label, options }),
   );
 }
 
 export function createWebview(windowLabel: string, label: string, options: WebviewOptions): Promise<void> {
   return creation(WEBVIEW_CREATED, WEBVIEW_ERROR, label, () =>
-    invoke(op("webview", "create_webview"), { windowLabel, label, options }),
+    invoke(op("webview", "create_webview"), { window: windowLabel, label, options }),
   );
 }
 
-export const getAllWindows = () => invoke<{ label: string }[]>(op("window", "get_all_windows"));
-export const getAllWebviews = () =>
-  invoke<{ label: string; windowLabel: string }[]>(op("webview", "get_all_webviews"));
+export const getAllWindows = async () =>
+  (await invoke<string[]>(op("window", "get_all_windows"))).map((label) => ({ label }));
+export const getAllWebviews = () => invoke<{ label: string; window: string }[]>(op("webview", "get_all_webviews"));
 export const showWindow = (label: string) => invoke<null>(op("window", "show"), { label });
 export const hideWindow = (label: string) => invoke<null>(op("window", "hide"), { label });
 export const currentMonitor = () => invoke<Monitor | null>(op("window", "current_monitor"));

@@ -34,3 +34,28 @@ describe("shell client", () => {
     expect(await fs.readTextFile("/data/font.json")).toBe("{}");
   });
 });
+
+describe("the host's injected object", () => {
+  afterEach(() => {
+    delete (globalThis as Record<string, unknown>).__VELTRANO__;
+    setShellBridge(undefined);
+  });
+
+  it("is adapted: listen hands back a function that ends the subscription by id", async () => {
+    setShellBridge(undefined);
+    const unlistened: [string, number][] = [];
+    (globalThis as Record<string, unknown>).__VELTRANO__ = {
+      windowLabel: "main", webviewLabel: "main",
+      invoke: async (name: string) => name,
+      listen: async () => 7,
+      unlisten: async (event: string, id: number) => void unlistened.push([event, id]),
+      convertFileSrc: (p: string) => p,
+    };
+    expect(isDesktop()).toBe(true);
+    const { listen } = await import(".");
+    const stop = await listen("DOWNLOAD_PROGRESS", () => undefined);
+    stop();
+    expect(unlistened).toEqual([["DOWNLOAD_PROGRESS", 7]]);
+    expect(await path.appDataDir()).toBe("path.resolve_directory");
+  });
+});

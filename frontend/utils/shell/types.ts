@@ -4,7 +4,8 @@
 export type ShellEvent<T = unknown> = { event: string; payload: T };
 export type Unlisten = () => void;
 
-/** What the host injects into its own pages (see docs/bridge.md); absent in a plain browser. */
+/** The bridge as the rest of the client sees it (docs/bridge.md); absent in a plain browser.
+ * `invoke` rejects with the host's error text, a plain string. */
 export interface ShellBridge {
   invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
   listen<T = unknown>(event: string, handler: (event: ShellEvent<T>) => void): Promise<Unlisten>;
@@ -41,7 +42,7 @@ export type WebviewOptions = {
   acceptFirstMouse?: boolean;
 };
 
-export type FileInfo = { isFile: boolean; isDirectory: boolean; size: number };
+export type FileInfo = { isFile: boolean; isDirectory: boolean; isSymlink?: boolean; size: number; mtime?: number | null };
 
 /** The per-user folders the shell resolves by the application's identifier. */
-export type BaseDirectory = "AppData" | "AppConfig" | "AppLocalData" | "AppCache" | "AppLog";
+export type BaseDirectory = "appData" | "appConfig" | "appLocalData" | "appCache" | "appLog";
