@@ -3,6 +3,7 @@
 // progress reported through a sink. The command wrapper in main.cpp reads the call's arguments,
 // checks the destination against the file-system scope and forwards the progress as the event
 // "DOWNLOAD_PROGRESS".
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -23,9 +24,28 @@ std::string file_progress_json(const file_progress& progress);
 
 using progress_sink = std::function<void(const file_progress&)>;
 
+class download_file_system;
+struct proxy_settings;
+
+// What a caller may replace; the defaults are what the command uses.
+struct download_options {
+    // A transfer that receives no byte for this long fails.
+    std::chrono::milliseconds stall_limit{std::chrono::seconds(30)};
+    // Monotonic clock for the progress interval and the stall limit; steady_clock when empty.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    // File operations; the system's when null.
+    download_file_system* files = nullptr;
+    // Proxy settings; the ones read from this process's environment when null.
+    const proxy_settings* proxy = nullptr;
+};
+
 // Fetches `url` into `path`. Returns std::nullopt once the whole body is written, otherwise one
-// of the command's error texts ("Failed to GET from '{url}'", ...). Blocking: run it off the UI thread.
+// of the command's error texts ("Failed to GET from '{url}'", ...). The body goes to a temporary
+// file beside `path` that replaces `path` only when complete: on failure `path` is untouched.
+// Blocking: run it off the UI thread. Calls may run concurrently on different threads.
 std::optional<std::string> download_file(const std::string& url, const std::string& path,
                                          const progress_sink& emit);
+std::optional<std::string> download_file(const std::string& url, const std::string& path,
+                                         const progress_sink& emit, const download_options& options);
 
 }  // namespace host
