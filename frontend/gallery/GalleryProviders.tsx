@@ -1,8 +1,18 @@
 import type { ReactNode } from "react";
 import { ChakraProvider } from "@chakra-ui/react";
-import { system } from "../components/theme";
+import { system, forceDark } from "../components/theme";
+import { ColorModeProvider } from "../components/providers/ColorModeProvider";
+import { Box } from "../components/base";
 
-// The theme provider the kit needs; the foundation work replaces this with the kit's own provider.
+// The kit's real providers as the kiosk page mounts them: the design system and forced dark mode.
 export function GalleryProviders({ children }: { children: ReactNode }) {
-  return <ChakraProvider value={system}>{children}</ChakraProvider>;
+  return (
+    <ChakraProvider value={system}>
+      <ColorModeProvider forcedTheme="dark">
+        <Box {...forceDark} bg="gray.900" minH="100vh">
+          {children}
+        </Box>
+      </ColorModeProvider>
+    </ChakraProvider>
+  );
 }

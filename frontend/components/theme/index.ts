@@ -1,4 +1,13 @@
-// Placeholder design system until the kit's tokens land.
-import { createSystem, defaultConfig } from "@chakra-ui/react";
-
-export const system = createSystem(defaultConfig);
+export { system, config } from "./system";
+export { forceLight, forceDark, cssVariables } from "./forceMode";
+export {
+  palettes,
+  black,
+  borderRadiusMap,
+  fontSizeMap,
+  textStyleTable,
+  buttonSizes,
+  type Palette,
+  type RadiusKey,
+  type ButtonSize,
+} from "./tokens";

@@ -1,0 +1,65 @@
+import { Text as LibText, type TextProps as LibTextProps } from "@chakra-ui/react";
+import { forwardRef, useCallback, useLayoutEffect, useState, type Ref } from "react";
+import { Tooltip, type TooltipProps } from "./Tooltip";
+
+export interface TextProps extends LibTextProps {
+  tooltipProps?: Partial<Omit<TooltipProps, "children">>;
+}
+
+/** A plain text, or with `truncate` / `lineClamp` a text that shows its whole content in a tooltip when cut. */
+export const Text = forwardRef<HTMLParagraphElement, TextProps>(function Text({ tooltipProps, ...props }, ref) {
+  if (props.truncate || props.lineClamp !== undefined) {
+    return <TextWithTooltip ref={ref} tooltipProps={tooltipProps} {...props} />;
+  }
+  return <LibText ref={ref} {...props} />;
+});
+
+export function isTruncated(el: Pick<HTMLElement, "scrollWidth" | "clientWidth" | "scrollHeight" | "clientHeight">) {
+  return el.scrollWidth > el.clientWidth || el.scrollHeight > el.clientHeight;
+}
+
+function setRef<T>(ref: Ref<T> | undefined, value: T | null) {
+  if (typeof ref === "function") ref(value);
+  else if (ref) (ref as { current: T | null }).current = value;
+}
+
+export const TextWithTooltip = forwardRef<HTMLParagraphElement, TextProps>(function TextWithTooltip(
+  { tooltipProps, children, ...props },
+  ref,
+) {
+  const [el, setEl] = useState<HTMLParagraphElement | null>(null);
+  const [truncated, setTruncated] = useState(false);
+  const attach = useCallback(
+    (node: HTMLParagraphElement | null) => {
+      setEl(node);
+      setRef(ref, node);
+    },
+    [ref],
+  );
+
+  // Re-measure after every change of the children.
+  useLayoutEffect(() => {
+    if (el) setTruncated(isTruncated(el));
+  }, [el, children]);
+
+  // And after every resize of the parent, from mount to unmount.
+  useLayoutEffect(() => {
+    const parent = el?.parentElement;
+    if (!el || !parent || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => setTruncated(isTruncated(el)));
+    observer.observe(parent);
+    return () => observer.disconnect();
+  }, [el]);
+
+  const text = (
+    <LibText ref={attach} {...props}>
+      {children}
+    </LibText>
+  );
+  if (!truncated) return text;
+  return (
+    <Tooltip content={children} {...tooltipProps}>
+      {text}
+    </Tooltip>
+  );
+});

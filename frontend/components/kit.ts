@@ -1,0 +1,4 @@
+// The kit's foundation in one import: theme, colour mode, primitives, icons.
+export * from "./theme";
+export * from "./base";
+export { ColorModeProvider, useTheme, type ColorMode, type ColorModeProviderProps } from "./providers/ColorModeProvider";

@@ -1,0 +1,2 @@
+// Hooks taken over from the UI library, under their library names.
+export { useDisclosure, useUpdateEffect, type UseDisclosureProps, type UseDisclosureReturn } from "@chakra-ui/react";
