@@ -336,36 +336,51 @@ TEST(download_file, sends_accept_and_no_other_header_of_its_own_on_every_hop) {
 }
 
 TEST(download_file, reports_progress_when_50_ms_have_passed_since_the_last_report) {
-    // Three one-byte chunks, each arriving 60 ms after the previous one. The clock moves by
-    // 60 ms with every byte written, and the server sends the next byte only once the previous
-    // one is on disk, so each byte is its own chunk however busy the machine is.
-    scratch_dir dir;
-    scripted_file_system files;
-    const time_point start{};
-    auto wait_written = [&files](connection& c, std::size_t n) {
-        for (int i = 0; i < 2000 && files.written < n; ++i) c.pause(5ms);
+    // One-byte chunks; the clock shows `arrival[n]` once n bytes are written, and the server
+    // sends the next byte only once the previous one is on disk, so each byte is its own chunk
+    // however busy the machine is.
+    struct progress_case {
+        const char* name;
+        std::vector<std::chrono::milliseconds> arrival;  // per byte, since the head
+        std::vector<std::pair<int, const char*>> events;  // transferred_bytes, percentage
     };
-    http_server server([&](auto&, connection& c) {
-        c.send(response_head(200, {"Content-Length: 3"}));
-        for (std::size_t i = 0; i < 3; ++i) {
-            c.send(std::string(1, static_cast<char>('a' + i)));
-            wait_written(c, i + 1);
+    const progress_case cases[] = {
+        {"three bytes 60 ms apart", {60ms, 120ms, 180ms}, {{1, "33.0"}, {2, "66.0"}, {3, "100.0"}}},
+        {"the interval runs from the last report", {60ms, 90ms, 120ms}, {{1, "33.0"}, {3, "100.0"}}},
+        {"the last chunk within 50 ms is not reported", {60ms, 120ms, 130ms}, {{1, "33.0"}, {2, "66.0"}}},
+        {"all within 50 ms", {10ms, 20ms, 49ms}, {}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        scratch_dir dir;
+        scripted_file_system files;
+        const std::size_t size = tc.arrival.size();
+        http_server server([&](auto&, connection& c) {
+            c.send(response_head(200, {"Content-Length: " + std::to_string(size)}));
+            for (std::size_t i = 0; i < size; ++i) {
+                c.send(std::string(1, static_cast<char>('a' + i)));
+                for (int wait = 0; wait < 2000 && files.written < i + 1; ++wait) c.pause(5ms);
+            }
+        });
+        host::download_options options;
+        options.files = &files;
+        options.clock = [&] {
+            const std::size_t n = files.written.load();
+            return time_point{} + (n == 0 ? 0ms : tc.arrival[n - 1]);
+        };
+        fs::create_directories(dir.path() / "media/images");
+        const std::string path = dir.path().string() + "/media/images/abc.jpg";
+        event_log log;
+        ASSERT_EQ(host::download_file(server.url("/f"), path, log.sink(), options), std::nullopt);
+        EXPECT_EQ(read_file(path), std::string("abc").substr(0, size));
+        std::vector<std::string> payloads, expected;
+        for (const auto& e : log.events) payloads.push_back(host::file_progress_json(e));
+        for (auto [bytes, percentage] : tc.events) {
+            expected.push_back("{\"path\":\"" + path + "\",\"total_bytes\":" + std::to_string(size) +
+                               ",\"transferred_bytes\":" + std::to_string(bytes) + ",\"percentage\":" + percentage + "}");
         }
-    });
-    host::download_options options;
-    options.files = &files;
-    options.clock = [&] { return start + 60ms * static_cast<int>(files.written.load()); };
-    const std::string path = dir.path().string() + "/media/images/abc.jpg";
-    fs::create_directories(dir.path() / "media/images");
-    event_log log;
-    ASSERT_EQ(host::download_file(server.url("/f"), path, log.sink(), options), std::nullopt);
-    EXPECT_EQ(read_file(path), "abc");
-    std::vector<std::string> payloads;
-    for (const auto& e : log.events) payloads.push_back(host::file_progress_json(e));
-    const std::string p = "{\"path\":\"" + path + "\",\"total_bytes\":3,";
-    EXPECT_THAT(payloads, testing::ElementsAre(p + "\"transferred_bytes\":1,\"percentage\":33.0}",
-                                               p + "\"transferred_bytes\":2,\"percentage\":66.0}",
-                                               p + "\"transferred_bytes\":3,\"percentage\":100.0}"));
+        EXPECT_EQ(payloads, expected);
+    }
 }
 
 TEST(download_file, keeps_concurrent_downloads_apart) {
