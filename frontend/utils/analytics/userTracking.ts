@@ -1,0 +1,73 @@
+// Usage analytics: the one wrapper around the analytics browser library. Events are sent with the
+// adapter's default properties under their own; nothing waits for the library.
+import * as analytics from "@amplitude/analytics-browser";
+
+/** Analytics projects by name, each naming the build setting that holds its key. */
+export const trackingProjects = {
+  Facilities: "VITE_ANALYTICS_KEY_FACILITIES",
+} as const;
+
+export type TrackingProject = keyof typeof trackingProjects;
+export type TrackingProperties = Record<string, unknown>;
+export type TrackingOptions = analytics.Types.BrowserOptions;
+
+/** Build setting: the address events are posted to (the library's own service when unset). */
+export const ANALYTICS_SERVER_SETTING = "VITE_ANALYTICS_SERVER_URL";
+
+let defaultProperties: TrackingProperties = {};
+
+function setting(name: string): string {
+  const env = import.meta.env as Record<string, string | undefined>;
+  return (env[name] ?? "").trim();
+}
+
+/** The key of a project, "" when the build sets none. */
+export function getProjectKey(project: TrackingProject): string {
+  return setting(trackingProjects[project]);
+}
+
+/**
+ * Starts the library for `project` and makes `properties` the default properties. Remote
+ * configuration and the library's diagnostics stay off, so events go to the configured address
+ * only; `options` win over these. Without a key for the project nothing is started and nothing
+ * is sent.
+ */
+export function initTracking(
+  project: TrackingProject,
+  properties: TrackingProperties = {},
+  options: TrackingOptions = {},
+): void {
+  defaultProperties = { ...properties };
+  const key = getProjectKey(project);
+  if (!key) {
+    console.warn(`No analytics key is set for ${project}; events are not sent`);
+    return;
+  }
+  const serverUrl = setting(ANALYTICS_SERVER_SETTING);
+  analytics.init(key, {
+    fetchRemoteConfig: false,
+    enableDiagnostics: false,
+    ...(serverUrl ? { serverUrl } : {}),
+    ...options,
+  });
+}
+
+/** Lays `properties` over the default properties. */
+export function updateDefaultTrackingProperties(properties: TrackingProperties): void {
+  defaultProperties = { ...defaultProperties, ...properties };
+}
+
+export function getDefaultTrackingProperties(): TrackingProperties {
+  return { ...defaultProperties };
+}
+
+/** Sends `name` with the default properties overlaid by `properties`; never waits or throws. */
+export function trackEvent(name: string, properties: TrackingProperties = {}): void {
+  try {
+    void analytics.track(name, { ...defaultProperties, ...properties }).promise.catch((error: unknown) => {
+      console.error("Analytics event failed", error);
+    });
+  } catch (error) {
+    console.error("Analytics event failed", error);
+  }
+}
