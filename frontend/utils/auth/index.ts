@@ -1,0 +1,3 @@
+export { signIn, resetPassword, existingUser, signOut, onAuthChanged } from "./auth";
+export { mergeCurrentUser, makeUserDisplayName, userKey, type CurrentUser } from "./currentUser";
+export { AuthContext, useCurrentUser, type AuthProviderProps } from "./context";

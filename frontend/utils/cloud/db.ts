@@ -1,0 +1,87 @@
+// Typed document operations with their write stamps.
+import type { Collection, CollectionName } from "@/types/common";
+import { removeEmpty } from "@/utils/helpers";
+import { getCloudBinding, type DocumentsBinding, type StoredDoc } from "./binding";
+
+/** The current time in milliseconds since 1970-01-01 (UTC). */
+export function createTimestamp(): number {
+  return Date.now();
+}
+
+/**
+ * The database handle for readers that listen to a document outside the collection map
+ * (the desktop configuration). Resolved at each call, so it follows the installed binding.
+ */
+export const db: DocumentsBinding = {
+  get: (collection, id) => getCloudBinding().documents.get(collection, id),
+  update: (collection, id, fields) => getCloudBinding().documents.update(collection, id, fields),
+  create: (collection, fields) => getCloudBinding().documents.create(collection, fields),
+  remove: (collection, id) => getCloudBinding().documents.remove(collection, id),
+  listen: (collection, id, onSnapshot, onError) =>
+    getCloudBinding().documents.listen(collection, id, onSnapshot, onError),
+};
+
+/** A one-off read: the document id first, so a stored field named `id` replaces it. */
+export const fromRead = <T>(stored: StoredDoc): T => ({ id: stored.id, ...stored.data }) as T;
+
+/** A live snapshot: the document id always wins. */
+export const fromSnapshot = <T>(stored: StoredDoc): T => ({ ...stored.data, id: stored.id }) as T;
+
+export async function getDocById<C extends CollectionName>(collection: C, id: string): Promise<Collection[C] | null> {
+  const stored = await getCloudBinding().documents.get(collection, id);
+  return stored ? fromRead<Collection[C]>(stored) : null;
+}
+
+export type UpdateBody<C extends CollectionName> = Partial<Collection[C]> & { id: string };
+
+/** The fields an update writes: without id and creation stamps, stamped, null and undefined removed. */
+export function makeUpdateFields(userId: string, body: Record<string, unknown>): Record<string, unknown> {
+  const { id: _id, created: _created, createdBy: _createdBy, ...fields } = body;
+  return removeEmpty({ ...fields, updated: createTimestamp(), updatedBy: userId });
+}
+
+export async function updateDoc<C extends CollectionName>(
+  userId: string,
+  collection: C,
+  body: UpdateBody<C>,
+): Promise<Partial<Collection[C]> & { id: string }> {
+  const id = body.id;
+  const fields = makeUpdateFields(userId, body as Record<string, unknown>);
+  await getCloudBinding().documents.update(collection, id, fields);
+  return { id, ...fields } as Partial<Collection[C]> & { id: string };
+}
+
+export async function createDoc<C extends CollectionName>(
+  userId: string,
+  collection: C,
+  data: Partial<Collection[C]>,
+): Promise<Partial<Collection[C]> & { id: string }> {
+  const { id: _id, ...rest } = data as Record<string, unknown>;
+  const now = createTimestamp();
+  const fields = removeEmpty({ ...rest, created: now, createdBy: userId, updated: now, updatedBy: userId });
+  const id = await getCloudBinding().documents.create(collection, fields);
+  return { id, ...fields } as Partial<Collection[C]> & { id: string };
+}
+
+export function deleteDoc(collection: CollectionName, id: string): Promise<void> {
+  return getCloudBinding().documents.remove(collection, id);
+}
+
+export interface OnDocResult<T> {
+  doc: T | null;
+  error?: unknown;
+}
+
+/** A live listener; returns the function that stops it. A failure calls back once with the error. */
+export function onDoc<C extends CollectionName>(
+  collection: C,
+  id: string,
+  callback: (result: OnDocResult<Collection[C]>) => void,
+): () => void {
+  return getCloudBinding().documents.listen(
+    collection,
+    id,
+    (stored) => callback({ doc: stored ? fromSnapshot<Collection[C]>(stored) : null }),
+    (error) => callback({ doc: null, error }),
+  );
+}

@@ -1,0 +1,86 @@
+// The cloud client made once from the deployment settings: sign-in, server functions and the file
+// store through the hosted services' web client, documents through the binding the settings choose.
+import { initializeApp, type FirebaseApp } from "firebase/app";
+import {
+  connectAuthEmulator, fetchSignInMethodsForEmail, getAuth, onIdTokenChanged,
+  sendPasswordResetEmail, signInWithEmailAndPassword, signOut, type Auth,
+} from "firebase/auth";
+import { getFirestore, type Firestore } from "firebase/firestore";
+import { connectFunctionsEmulator, getFunctions, httpsCallable, type Functions } from "firebase/functions";
+import {
+  connectStorageEmulator, getDownloadURL, getMetadata, getStorage, ref, type FirebaseStorage,
+} from "firebase/storage";
+import type { CloudBinding, DocumentsBinding } from "./binding";
+import { createFirestoreDocuments } from "./firestoreDocuments";
+import { createLocalcloudDocuments } from "./localcloudDocuments";
+import { splitHost, type CloudSettings } from "./settings";
+
+export interface FirebaseHandles {
+  app: FirebaseApp;
+  auth: Auth;
+  functions: Functions;
+  storage: FirebaseStorage;
+  /** Only when documents go through the hosted database's client. */
+  firestore?: Firestore;
+}
+
+export function createFirebaseHandles(settings: CloudSettings): FirebaseHandles {
+  const app = initializeApp(settings.firebase);
+  const auth = getAuth(app);
+  const functions = getFunctions(app);
+  const storage = getStorage(app, settings.firebase.storageBucket ? `gs://${settings.firebase.storageBucket}` : undefined);
+  if (settings.emulatorHost) {
+    const { host, port, origin } = splitHost(settings.emulatorHost);
+    connectAuthEmulator(auth, origin, { disableWarnings: true });
+    connectFunctionsEmulator(functions, host, port);
+    connectStorageEmulator(storage, host, port);
+  }
+  const firestore = settings.documents === "firestore" ? getFirestore(app) : undefined;
+  return { app, auth, functions, storage, firestore };
+}
+
+export function createFirebaseBinding(settings: CloudSettings, handles = createFirebaseHandles(settings)): CloudBinding {
+  const { auth, functions, storage } = handles;
+  const getIdToken = async () => (auth.currentUser ? auth.currentUser.getIdToken() : null);
+  let documents: DocumentsBinding;
+  if (handles.firestore) {
+    documents = createFirestoreDocuments(handles.firestore);
+  } else {
+    const origin = settings.emulatorHost ? splitHost(settings.emulatorHost).origin : "";
+    documents = createLocalcloudDocuments({ origin, getIdToken });
+  }
+  return {
+    documents,
+    auth: {
+      signIn: async (email, password) => {
+        await signInWithEmailAndPassword(auth, email, password);
+      },
+      sendPasswordReset: (email) => sendPasswordResetEmail(auth, email),
+      signInMethods: (email) => fetchSignInMethodsForEmail(auth, email),
+      signOut: () => signOut(auth),
+      onTokenChanged: (callback) =>
+        onIdTokenChanged(auth, (user) =>
+          callback(
+            user && {
+              uid: user.uid,
+              email: user.email,
+              getClaims: async () => (await user.getIdTokenResult()).claims,
+            },
+          ),
+        ),
+      getIdToken,
+    },
+    storage: {
+      ref: (fullPath) => ref(storage, fullPath),
+      downloadUrl: (fullPath) => getDownloadURL(ref(storage, fullPath)),
+      metadata: async (fullPath) => {
+        const meta = await getMetadata(ref(storage, fullPath));
+        return { ...meta, fullPath: meta.fullPath, size: meta.size, contentType: meta.contentType };
+      },
+    },
+    call: async <Req, Res>(name: string, request: Req) => {
+      const result = await httpsCallable<Req, Res>(functions, name)(request);
+      return { data: result.data };
+    },
+  };
+}
