@@ -1,0 +1,13 @@
+// Test helper: renders a tree inside the kit's design system, as both pages do.
+import { ChakraProvider } from "@chakra-ui/react";
+import { render, type RenderOptions } from "@testing-library/react";
+import type { ReactElement, ReactNode } from "react";
+import { system } from "../theme";
+
+function Providers({ children }: { children: ReactNode }) {
+  return <ChakraProvider value={system}>{children}</ChakraProvider>;
+}
+
+export function renderWithKit(ui: ReactElement, options?: RenderOptions) {
+  return render(ui, { wrapper: Providers, ...options });
+}
