@@ -1,0 +1,3 @@
+export { MarkdownEditor, type MarkdownEditorProps } from "./MarkdownEditor";
+export { parseMarkdown, encodeMarkdown, dropContentDirectives } from "./markdown";
+export { makePlugins } from "./plugins";

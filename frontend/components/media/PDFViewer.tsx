@@ -1,0 +1,121 @@
+import { lazy, Suspense, useEffect, useRef, useState, type ComponentProps } from "react";
+import { Box, Flex, IconButton, Text, type FlexProps } from "@chakra-ui/react";
+import { ChevronLeftIcon, ChevronRightIcon } from "@heroicons/react/24/solid";
+import { useElementSize } from "@/src/components/providers/DimensionsProvider.size";
+import type { Document as PdfDocument, Page as PdfPage } from "react-pdf";
+
+type DocumentProps = Partial<ComponentProps<typeof PdfDocument>>;
+type PageProps = Partial<ComponentProps<typeof PdfPage>>;
+
+export type PDFViewerProps = Omit<FlexProps, "children"> & {
+  file: string | File | Blob | ArrayBuffer | Uint8Array | { url: string } | { data: ArrayBuffer | Uint8Array };
+  pageNumber?: number;
+  /** Room left for a vertical scroll bar, in pixels. */
+  scrollBarWidth?: number;
+  documentProps?: DocumentProps;
+  pageProps?: PageProps;
+};
+
+const PdfView = lazy(() => import("./PDFViewer.document").then((m) => ({ default: PdfBody(m) })));
+
+type BodyProps = {
+  file: PDFViewerProps["file"];
+  page: number;
+  width: number;
+  documentProps?: DocumentProps;
+  pageProps?: PageProps;
+  onPages: (count: number) => void;
+};
+
+function PdfBody({ Document, Page }: typeof import("./PDFViewer.document")) {
+  return function PdfBodyView({ file, page, width, documentProps, pageProps, onPages }: BodyProps) {
+    return (
+      <Document
+        {...documentProps}
+        file={file as never}
+        suspense={false}
+        onLoadSuccess={(pdf) => {
+          onPages(pdf.numPages);
+          documentProps?.onLoadSuccess?.(pdf);
+        }}
+        onLoadError={(error) => documentProps?.onLoadError?.(error)}
+      >
+        <Page renderTextLayer renderAnnotationLayer {...pageProps} pageNumber={page} width={width > 0 ? width : undefined} />
+      </Document>
+    );
+  };
+}
+
+/** Stops taps on links inside a PDF: visitors never leave the kiosk page through a document. */
+function useNoLinkNavigation(el: HTMLElement | null) {
+  useEffect(() => {
+    if (!el) return;
+    const stop = (e: Event) => {
+      if ((e.target as Element | null)?.closest?.("a")) {
+        e.preventDefault();
+        e.stopPropagation();
+      }
+    };
+    el.addEventListener("click", stop, true);
+    return () => el.removeEventListener("click", stop, true);
+  }, [el]);
+}
+
+/** One page of a PDF at a time, drawn at the measured width, with page buttons for longer documents. */
+export function PDFViewer({ file, pageNumber = 1, scrollBarWidth = 0, documentProps, pageProps, ...boxProps }: PDFViewerProps) {
+  const { ref, width } = useElementSize<HTMLDivElement>();
+  const [page, setPage] = useState(pageNumber);
+  const [count, setCount] = useState(0);
+  const [scrollEl, setScrollEl] = useState<HTMLDivElement | null>(null);
+  const last = useRef(pageNumber);
+  if (last.current !== pageNumber) {
+    last.current = pageNumber;
+    setPage(pageNumber);
+  }
+  useEffect(() => setCount(0), [file]);
+  useNoLinkNavigation(scrollEl);
+
+  const atFirst = page <= 1;
+  const atLast = page >= count;
+  return (
+    <Flex ref={ref} direction="column" width="100%" overflow="hidden" {...boxProps}>
+      <Box ref={setScrollEl} flex={1} overflow="auto" minH={0} css={{ "& .annotationLayer a": { cursor: "inherit" } }}>
+        <Suspense fallback={null}>
+          <PdfView
+            file={file}
+            page={page}
+            width={width - scrollBarWidth}
+            documentProps={documentProps}
+            pageProps={pageProps}
+            onPages={setCount}
+          />
+        </Suspense>
+      </Box>
+      {count > 1 && (
+        <Flex justifyContent="flex-end" alignItems="center" gap="0.5rem" data-part="page-row">
+          <Text>{`Page ${page} of ${count}`}</Text>
+          <IconButton
+            aria-label="Previous Page"
+            variant="ghost"
+            disabled={atFirst}
+            cursor={atFirst ? "not-allowed" : "pointer"}
+            _disabled={{ cursor: "not-allowed" }}
+            onClick={() => setPage((n) => Math.max(n - 1, 1))}
+          >
+            <ChevronLeftIcon width="1.25em" height="1.25em" />
+          </IconButton>
+          <IconButton
+            aria-label="Next Page"
+            variant="ghost"
+            disabled={atLast}
+            cursor={atLast ? "not-allowed" : "pointer"}
+            _disabled={{ cursor: "not-allowed" }}
+            onClick={() => setPage((n) => Math.min(n + 1, count))}
+          >
+            <ChevronRightIcon width="1.25em" height="1.25em" />
+          </IconButton>
+        </Flex>
+      )}
+    </Flex>
+  );
+}

@@ -1,0 +1,2 @@
+export { PDFViewer, type PDFViewerProps } from "./PDFViewer";
+export { VideoPlayer, type VideoPlayerProps } from "./VideoPlayer";

@@ -1,0 +1,87 @@
+import { forwardRef, useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { Text, type TextProps } from "./kit";
+import { useScale } from "@/src/components/providers/DimensionsProvider";
+import { useScaleProps, type ScaleProps } from "./useScaleProps";
+import { useScaledTheme } from "./theme";
+import { getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
+
+export type STextProps = Omit<ScaleProps<TextProps>, "children" | "lineHeight" | "fontWeight"> & {
+  children?: ReactNode | string[];
+  lineHeight?: number | string;
+  fontWeight?: number | string;
+  /** Fit the text into this many design units of width, or into its parent's width. */
+  fitToWidth?: number | "100%";
+  /** With `fitToWidth`: a height in design units, or "one-line". */
+  fitToHeight?: number | "one-line";
+  /** With `fitToWidth`: the smallest size in design units. */
+  minFontSize?: number;
+};
+
+function contentWidth(el: HTMLElement | null | undefined): number | undefined {
+  if (!el) return undefined;
+  const style = getComputedStyle(el);
+  return el.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
+}
+
+/** Text sized in design units, in the theme's font; with `fitToWidth`, shrunk until it fits its box. */
+export const SText = forwardRef<HTMLParagraphElement, STextProps>(function SText(
+  { children, lineHeight = 1.1, fontWeight, fitToWidth, fitToHeight, minFontSize = 8, ...props },
+  ref,
+) {
+  const { styleProps, rest } = useScaleProps(props);
+  const scale = useScale();
+  const { fontFamily } = useScaledTheme();
+  const own = useRef<HTMLParagraphElement | null>(null);
+  const [fitted, setFitted] = useState<number | null>(null);
+  const [, setFontTick] = useState(0);
+  const awaitedFonts = useRef(new Set<string>());
+
+  const setRefs = useCallback((el: HTMLParagraphElement | null) => {
+    own.current = el;
+    if (typeof ref === "function") ref(el);
+    else if (ref) ref.current = el;
+  }, [ref]);
+
+  const text = joinText(children);
+  const maxFontSize = props.fontSize ?? 16;
+
+  useLayoutEffect(() => {
+    if (fitToWidth === undefined) return;
+    const width = getFitWidth(fitToWidth, fitToWidth === "100%" ? contentWidth(own.current?.parentElement) : undefined, scale);
+    if (width === null) return;
+    const req: FitRequest = {
+      text,
+      maxFontSize,
+      minFontSize,
+      width,
+      height: typeof fitToHeight === "number" ? fitToHeight : undefined,
+      oneLine: fitToHeight === "one-line",
+      fontFamily,
+      fontWeight,
+      lineHeight,
+    };
+    const { size, cached } = getFittedSize(req);
+    if (size !== fitted) setFitted(size);
+    const font = `${fontWeight ?? "normal"} ${maxFontSize}px ${fontFamily}`;
+    if (!cached && typeof document !== "undefined" && document.fonts?.load && !awaitedFonts.current.has(font)) {
+      // Fit again, once, after the face the text is drawn in has loaded.
+      awaitedFonts.current.add(font);
+      document.fonts.load(font, text || "x").then(() => setFontTick((n) => n + 1), () => {});
+    }
+  });
+
+  const fontSize = fitToWidth === undefined ? styleProps.fontSize : `${(fitted ?? 16) * scale}px`;
+  return (
+    <Text
+      ref={setRefs}
+      fontFamily={fontFamily}
+      lineHeight={lineHeight}
+      fontWeight={fontWeight}
+      {...styleProps}
+      fontSize={fontSize}
+      {...rest}
+    >
+      {Array.isArray(children) ? text : children}
+    </Text>
+  );
+});

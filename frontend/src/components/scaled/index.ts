@@ -1,0 +1,18 @@
+export { SView, type SViewProps } from "./SView";
+export { SText, type STextProps } from "./SText";
+export { SButton, type SButtonProps } from "./SButton";
+export { SIcon, sIcons, type SIconProps, type SIconValue } from "./SIcon";
+export { SIconCircle, type SIconCircleProps } from "./SIconCircle";
+export { SDialog, type SDialogProps } from "./SDialog";
+export { SMarkdown, type SMarkdownProps } from "./SMarkdown";
+export { SCarousel, type SCarouselProps } from "./SCarousel";
+export { SCheckbox, type SCheckboxProps } from "./SCheckbox";
+export { SDropdown, type SDropdownProps } from "./SDropdown";
+export { SGrid, type SGridProps } from "./SGrid";
+export { SKitIcon, type SKitIconProps } from "./SKitIcon";
+export { SImage, type SImageProps } from "./SImage";
+export { SDivider, type SDividerProps } from "./SDivider";
+export { makeScaledMedia, toMediaProps, type MediaKind } from "./SMedia";
+export { GlassPanel, glassPanelStyle, panelRadius, type GlassPanelProps } from "./GlassPanel";
+export { useScaleProps, type DefaultScaleProps, type ScaleProps } from "./useScaleProps";
+export { cachedFontSizes } from "./SText.fit";
