@@ -1,7 +1,7 @@
 import { lazy, Suspense, useEffect, useRef, useState, type ComponentProps } from "react";
 import { Box, Flex, IconButton, Text, type FlexProps } from "@chakra-ui/react";
 import { ChevronLeftIcon, ChevronRightIcon } from "@heroicons/react/24/solid";
-import { useElementSize } from "@/src/components/providers/DimensionsProvider.size";
+import { useElementSize } from "@/utils/resizeObserverUtils";
 import type { Document as PdfDocument, Page as PdfPage } from "react-pdf";
 
 type DocumentProps = Partial<ComponentProps<typeof PdfDocument>>;

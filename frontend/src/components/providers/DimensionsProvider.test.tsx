@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { act, render, screen } from "@testing-library/react";
 import { ChakraProvider, defaultSystem } from "@chakra-ui/react";
 import { appRatio, DimensionsProvider, getScale, getUsableHeight, useHeight, useScale } from "./DimensionsProvider";
@@ -46,14 +46,18 @@ describe("DimensionsProvider", () => {
   it("starts at scale 0 and follows each new window size", () => {
     const original = globalThis.ResizeObserver;
     globalThis.ResizeObserver = FakeResizeObserver as never;
+    vi.useFakeTimers();
     try {
       render(<ChakraProvider value={defaultSystem}><DimensionsProvider><Probe /></DimensionsProvider></ChakraProvider>);
+      // The size hook looks for its box on a timer until attached.
+      act(() => { vi.advanceTimersByTime(1000); });
       expect(screen.getByTestId("probe").textContent).toBe("0|0");
       report(1920, 1080);
       expect(screen.getByTestId("probe").textContent).toBe("1080|1.08");
       report(3840, 2160);
       expect(screen.getByTestId("probe").textContent).toBe("2160|2.16");
     } finally {
+      vi.useRealTimers();
       globalThis.ResizeObserver = original;
     }
   });

@@ -1,6 +1,6 @@
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
-import { Flex, type FlexProps } from "@chakra-ui/react";
-import { useElementSize } from "./DimensionsProvider.size";
+import { Flex, type FlexProps } from "@/components/base";
+import { useElementSize } from "@/utils/resizeObserverUtils";
 import { getScale, getUsableHeight, type Dimensions } from "./DimensionsProvider.scale";
 
 export { appRatio, getScale, getUsableHeight } from "./DimensionsProvider.scale";

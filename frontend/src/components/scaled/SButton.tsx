@@ -16,10 +16,15 @@ export const SButton = forwardRef<HTMLButtonElement, SButtonProps>(function SBut
   const { styleProps, rest } = useScaleProps({ borderRadius, fontSize, h, px, ...props });
   const icon = fontSize * scale;
   return (
-    <Button ref={ref} {...styleProps} paddingInline={styleProps.px} {...rest}>
-      {LeftIcon && <LeftIcon height={icon} width={icon} />}
+    <Button
+      ref={ref}
+      leftIcon={LeftIcon && <LeftIcon height={icon} width={icon} />}
+      rightIcon={RightIcon && <RightIcon height={icon} width={icon} />}
+      {...styleProps}
+      paddingInline={styleProps.px}
+      {...rest}
+    >
       {children}
-      {RightIcon && <RightIcon height={icon} width={icon} />}
     </Button>
   );
 });

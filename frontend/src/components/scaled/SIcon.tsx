@@ -1,14 +1,12 @@
-import type { ComponentType, SVGProps } from "react";
+import type { ComponentType } from "react";
 import {
-  ArrowRightStartOnRectangleIcon, ArrowUpRightIcon, CalculatorIcon, ChatBubbleOvalLeftEllipsisIcon, ChevronLeftIcon,
-  ChevronRightIcon, Cog6ToothIcon, DocumentIcon, EllipsisHorizontalCircleIcon, EyeIcon, GlobeAltIcon, PlayCircleIcon,
-  PlusIcon, QrCodeIcon, XMarkIcon,
-} from "@heroicons/react/24/solid";
-import { InformationCircleIcon } from "@heroicons/react/24/outline";
-import { Box, type BoxProps } from "./kit";
+  ArrowUpRightIcon, CalculatorIcon, ChatBubbleOvalLeftEllipsisIcon, ChevronLeftIcon, ChevronRightIcon, Cog6ToothIcon,
+  DocumentIcon, EllipsisHorizontalCircleIcon, EyeIcon, GlobeAltIcon, InformationCircleIcon, LeaveIcon, PlayCircleIcon,
+  PlusIcon, QrCodeIcon, XMarkIcon, type HeroIconProps,
+} from "@/components/icons";
 import { useScaleProps, type ScaleProps } from "./useScaleProps";
 
-type Svg = ComponentType<SVGProps<SVGSVGElement>>;
+type Svg = ComponentType<HeroIconProps>;
 
 export const sIcons = {
   "arrow-up-right": ArrowUpRightIcon,
@@ -23,7 +21,7 @@ export const sIcons = {
   eye: EyeIcon,
   "globe-alt": GlobeAltIcon,
   info: InformationCircleIcon,
-  leave: ArrowRightStartOnRectangleIcon,
+  leave: LeaveIcon,
   "play-circle": PlayCircleIcon,
   "plus-circle": PlusIcon,
   "qr-code": QrCodeIcon,
@@ -31,16 +29,22 @@ export const sIcons = {
 
 export type SIconValue = keyof typeof sIcons;
 
-export type SIconProps = ScaleProps<BoxProps> & { value: SIconValue | (string & {}) };
+export type SIconProps = ScaleProps<HeroIconProps> & { value: SIconValue | (string & {}) };
 
 /** An interface icon by name, sized by its font size in design units; an unknown name draws nothing. */
 export function SIcon({ value, ...props }: SIconProps) {
   const { styleProps, rest } = useScaleProps(props);
   const Icon: Svg | undefined = Object.prototype.hasOwnProperty.call(sIcons, value) ? sIcons[value as SIconValue] : undefined;
   if (!Icon) return null;
+  const { fontSize, ...sizes } = styleProps;
   return (
-    <Box as="span" display="inline-flex" flexShrink={0} data-icon={value} {...styleProps} {...rest}>
-      <Icon width="1em" height="1em" aria-hidden />
-    </Box>
+    <Icon
+      type={value === "info" ? "outline" : "solid"}
+      flexShrink={0}
+      data-icon={value}
+      {...(sizes as object)}
+      {...(rest as object)}
+      fontSize={fontSize}
+    />
   );
 }

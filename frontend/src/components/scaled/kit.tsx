@@ -1,36 +1,11 @@
 // The kit components the scaled primitives wrap, gathered in one place.
 import type { ComponentType, ReactNode } from "react";
-import { Checkbox, Dialog, Portal, Select, createListCollection } from "@chakra-ui/react";
+import { Checkbox, Select, createListCollection } from "@chakra-ui/react";
 
-export { Box, Flex, Image, SimpleGrid, Text, Button } from "@chakra-ui/react";
-export type { BoxProps, FlexProps, ImageProps, SimpleGridProps, TextProps, ButtonProps } from "@chakra-ui/react";
-
-export interface KitDialogProps {
-  open?: boolean;
-  onClose?: () => void;
-  placement?: "center" | "top" | "bottom";
-  modal?: boolean;
-  closeOnInteractOutside?: boolean;
-  contentProps?: Record<string, unknown>;
-  backdropProps?: Record<string, unknown>;
-  bodyProps?: Record<string, unknown>;
-  children?: ReactNode;
-}
-
-export function KitDialog({ open, onClose, placement = "center", contentProps, backdropProps, bodyProps, children, ...root }: KitDialogProps) {
-  return (
-    <Dialog.Root open={open} placement={placement} onOpenChange={(e) => { if (!e.open) onClose?.(); }} {...root}>
-      <Portal>
-        <Dialog.Backdrop {...backdropProps} />
-        <Dialog.Positioner>
-          <Dialog.Content onClick={(e) => e.stopPropagation()} {...contentProps}>
-            <Dialog.Body p={0} {...bodyProps}>{children}</Dialog.Body>
-          </Dialog.Content>
-        </Dialog.Positioner>
-      </Portal>
-    </Dialog.Root>
-  );
-}
+export { Box, Flex, Image, SimpleGrid, Text, Button } from "@/components/base";
+export type { BoxProps, FlexProps, ImageProps, SimpleGridProps, TextProps, ButtonProps } from "@/components/base";
+export { Dialog as KitDialog, type DialogProps as KitDialogProps } from "@/components/overlays/Dialog";
+export { forceDark } from "@/components/theme";
 
 export type SelectOption = string | { value: string; label?: string };
 
@@ -108,9 +83,3 @@ export const KitIcon: ComponentType<{ type: string; width?: number | string; hei
   <span data-kit-icon="" style={{ display: "inline-block", width, height }} />
 );
 
-/** Props that force dark colours on a subtree. */
-export const forceDark = {
-  color: "white",
-  className: "chakra-theme dark",
-  colorScheme: "dark",
-} as const;

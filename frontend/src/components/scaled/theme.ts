@@ -1,12 +1,11 @@
 // The kiosk theme as the scaled primitives read it: the workspace's primary colour and font family
-// over fixed colours. Defaults until the kiosk configuration provides its theme.
-export interface ScaledTheme {
-  color: { primary: string; black: string };
-  fontFamily: string;
-}
+// over fixed colours. The defaults until the kiosk configuration provides its theme.
+import { makeTheme, type Theme } from "@/src/utils/theme";
 
-export const defaultScaledTheme: ScaledTheme = { color: { primary: "white", black: "#404040" }, fontFamily: "Inter" };
+export type ScaledTheme = Theme;
+
+const fallback = makeTheme();
 
 export function useScaledTheme(): ScaledTheme {
-  return defaultScaledTheme;
+  return fallback;
 }
