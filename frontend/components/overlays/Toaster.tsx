@@ -1,9 +1,11 @@
 // The toast area, mounted once per page beside the application.
 import { Spinner, Stack, Toast, Toaster as LibToaster } from "@chakra-ui/react";
 import { Portal, forceLight } from "./foundation";
-import { toaster } from "./toaster";
+import { pauseToastsWhilePageHidden, toaster } from "./toaster";
+import { useEffect } from "react";
 
 export function Toaster() {
+  useEffect(() => pauseToastsWhilePageHidden(), []);
   return (
     <Portal>
       <LibToaster toaster={toaster} insetInline={{ mdDown: "1rem" }} {...forceLight}>

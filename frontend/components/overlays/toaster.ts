@@ -16,15 +16,33 @@ export const toaster = createToaster({
 
 type ToastOptions = Parameters<typeof toaster.create>[0];
 
-// Display time by type, an explicit `duration` winning.
-const withDuration = (data: ToastOptions, type = data.type): ToastOptions => ({
+// Display time by type, an explicit `duration` winning; a request without a type is `info`.
+const withDuration = (data: ToastOptions, type = data.type ?? "info"): ToastOptions => ({
   ...data,
+  type,
   duration: getToastDuration(type, data.duration),
 });
 
+const isPageHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
+
 const libCreate = toaster.create;
-toaster.create = (data) => libCreate(withDuration(data));
+toaster.create = (data) => {
+  const id = libCreate(withDuration(data));
+  if (isPageHidden()) toaster.pause(id);
+  return id;
+};
 for (const type of ["success", "error", "info", "warning", "loading"] as const) {
   const shortcut = toaster[type];
   toaster[type] = (data) => shortcut(withDuration(data, type));
+}
+
+/**
+ * Pauses every toast's timer while the page is hidden and resumes them when it is shown
+ * again. The library's own `pauseOnPageIdle` sends events its toast area does not handle,
+ * so the area follows the page's visibility through the store instead. Returns the unsubscribe.
+ */
+export function pauseToastsWhilePageHidden(doc: Document = document): () => void {
+  const follow = () => (doc.visibilityState === "hidden" ? toaster.pause() : toaster.resume());
+  doc.addEventListener("visibilitychange", follow);
+  return () => doc.removeEventListener("visibilitychange", follow);
 }
