@@ -12,10 +12,12 @@ target_link_libraries(host_download PUBLIC nlohmann_json::nlohmann_json PRIVATE 
 
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/download_file_test.cpp)
   find_package(Threads REQUIRED)
+  find_package(OpenSSL REQUIRED)
   add_component_test(NAME download_file_tests
     SOURCES
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/download_file_test.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/download_file_units_test.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/download_file_tls_test.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/download_file_test_server.cpp
-    LIBS host_download Threads::Threads)
+    LIBS host_download CURL::libcurl OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 endif()
