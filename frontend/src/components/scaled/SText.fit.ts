@@ -48,8 +48,11 @@ export function fitKey(req: FitRequest): string {
   ]);
 }
 
-/** Measures in a box appended to the body and removed again within the same task (never painted). */
-export function measureFit(req: FitRequest, doc: Document = document): number {
+/**
+ * Measures in a box appended to the body and removed again within the same task (never painted).
+ * Null when the page cannot lay the box out (the fit is then not made).
+ */
+export function measureFit(req: FitRequest, doc: Document = document): number | null {
   const box = doc.createElement("div");
   box.textContent = req.text;
   const style = box.style;
@@ -73,7 +76,9 @@ export function measureFit(req: FitRequest, doc: Document = document): number {
     });
     const span = box.querySelector<HTMLElement>("span.textFitted");
     const size = parseFloat(span?.style.fontSize ?? "");
-    return Number.isFinite(size) ? size : req.minFontSize;
+    return Number.isFinite(size) ? size : null;
+  } catch {
+    return null;
   } finally {
     box.remove();
   }
@@ -96,13 +101,14 @@ export function isFontReady(req: FitRequest, doc: Document = document): boolean 
  */
 export function getFittedSize(
   req: FitRequest,
-  measure: (r: FitRequest) => number = measureFit,
+  measure: (r: FitRequest) => number | null = measureFit,
   fontReady: (r: FitRequest) => boolean = isFontReady,
-): { size: number; cached: boolean } {
+): { size: number | null; cached: boolean } {
   const key = fitKey(req);
   const hit = cachedFontSizes.get(key);
   if (hit !== undefined) return { size: hit, cached: true };
   const size = measure(req);
+  if (size === null) return { size: null, cached: false };
   const ready = fontReady(req);
   if (ready) cachedFontSizes.set(key, size);
   return { size, cached: ready };

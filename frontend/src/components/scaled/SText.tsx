@@ -61,6 +61,7 @@ export const SText = forwardRef<HTMLParagraphElement, STextProps>(function SText
       lineHeight,
     };
     const { size, cached } = getFittedSize(req);
+    if (size === null) return;
     if (size !== fitted) setFitted(size);
     const font = `${fontWeight ?? "normal"} ${maxFontSize}px ${fontFamily}`;
     if (!cached && typeof document !== "undefined" && document.fonts?.load && !awaitedFonts.current.has(font)) {
