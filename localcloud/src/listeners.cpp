@@ -1,0 +1,92 @@
+#include "listeners.hpp"
+
+namespace localcloud {
+
+void subscription::push(std::string event_text, bool last) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) return;
+        m_queue.push_back(std::move(event_text));
+        if (last) m_closed = true;
+    }
+    m_cv.notify_all();
+}
+
+void subscription::close() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_cv.notify_all();
+}
+
+subscription::wait_result subscription::next(std::string& out, std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_mutex);
+    m_cv.wait_for(lock, wait, [&] { return !m_queue.empty() || m_closed; });
+    if (!m_queue.empty()) {
+        out = std::move(m_queue.front());
+        m_queue.pop_front();
+        return wait_result::event;
+    }
+    return m_closed ? wait_result::closed : wait_result::timeout;
+}
+
+bool subscription::is_closed() const {
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
+namespace detail {
+std::string doc_key(const std::string& collection, const std::string& id) { return collection + '/' + id; }
+}  // namespace detail
+
+void listener_hub::add(const std::string& collection, const std::string& id, const std::shared_ptr<subscription>& sub) {
+    std::lock_guard lock(m_mutex);
+    m_by_doc[detail::doc_key(collection, id)].push_back(sub);
+}
+
+void listener_hub::publish(const std::string& collection, const std::string& id, const std::optional<json>& data) {
+    std::vector<std::shared_ptr<subscription>> live;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_by_doc.find(detail::doc_key(collection, id));
+        if (it == m_by_doc.end()) return;
+        auto& subs = it->second;
+        for (auto s = subs.begin(); s != subs.end();) {
+            auto sp = s->lock();
+            if (!sp || sp->is_closed()) {
+                s = subs.erase(s);
+            } else {
+                live.push_back(std::move(sp));
+                ++s;
+            }
+        }
+        if (subs.empty()) m_by_doc.erase(it);
+    }
+    for (auto& s : live)
+        if (s->on_change) s->on_change(data);
+}
+
+void listener_hub::close_all() {
+    std::lock_guard lock(m_mutex);
+    for (auto& [key, subs] : m_by_doc)
+        for (auto& w : subs)
+            if (auto s = w.lock()) s->close();
+    m_by_doc.clear();
+}
+
+std::size_t listener_hub::open_count() {
+    std::lock_guard lock(m_mutex);
+    std::size_t n = 0;
+    for (auto& [key, subs] : m_by_doc)
+        for (auto& w : subs)
+            if (auto s = w.lock(); s && !s->is_closed()) ++n;
+    return n;
+}
+
+std::string sse_event(const std::string& name, const std::string& data) {
+    // `data` is compact JSON, which holds no line breaks.
+    return "event: " + name + "\ndata: " + data + "\n\n";
+}
+
+}  // namespace localcloud
