@@ -1,3 +1,17 @@
+// The header page of tool windows.
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { ChakraProvider } from "@chakra-ui/react";
+import { system } from "@/components/theme";
+import { ColorModeProvider } from "@/components/providers/ColorModeProvider";
+import { ToolHeader } from "./ToolHeader";
 
-createRoot(document.getElementById("root")!).render(<div />);
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <ChakraProvider value={system}>
+      <ColorModeProvider>
+        <ToolHeader />
+      </ColorModeProvider>
+    </ChakraProvider>
+  </StrictMode>,
+);

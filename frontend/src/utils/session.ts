@@ -1,6 +1,6 @@
 // Pure helpers of the visitor session: title texts, answer records, draft merges and the first
 // step of a session. No React here; the session provider adapts them.
-import deepmerge from "deepmerge";
+import { mergeObjects } from "@/utils/helpers";
 import type {
   DraftSession, Language, MultiLanguage, SessionTrait, TemplateRoute, TraitValue,
 } from "@/types/common";
@@ -29,7 +29,7 @@ export function makeSelection(
 /** Deep merge of `update` into `draft`: objects key by key, lists and plain values replaced. */
 export function mergeDraftSession(draft: DraftSession | undefined, update: DraftSession): DraftSession {
   if (!draft) return update;
-  return deepmerge<DraftSession>(draft, update, { arrayMerge: (_target, source) => source });
+  return mergeObjects<DraftSession>(draft, update);
 }
 
 export type SessionStart =
