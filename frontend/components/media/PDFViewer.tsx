@@ -72,7 +72,12 @@ export function PDFViewer({ file, pageNumber = 1, scrollBarWidth = 0, documentPr
     last.current = pageNumber;
     setPage(pageNumber);
   }
-  useEffect(() => setCount(0), [file]);
+  // Another document: its page count is unknown until it has loaded.
+  const lastFile = useRef(file);
+  if (lastFile.current !== file) {
+    lastFile.current = file;
+    setCount(0);
+  }
   useNoLinkNavigation(scrollEl);
 
   const atFirst = page <= 1;

@@ -1,0 +1,42 @@
+import { describe, expect, it, vi } from "vitest";
+import { fireEvent, waitFor } from "@testing-library/react";
+import { renderWithKit } from "@/components/overlays/renderWithKit";
+import { VideoPlayer } from "./VideoPlayer";
+
+const video = () => document.querySelector("video");
+const preview = () => document.querySelector<HTMLElement>(".react-player__preview");
+
+describe("VideoPlayer", () => {
+  it("shows the cover with its play mark; a tap swaps in the player, paused unless playing is set", async () => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => Promise.resolve());
+    renderWithKit(<VideoPlayer src="/clip.mp4" cover="/cover.jpg" width="640px" height="360px" />);
+    await waitFor(() => expect(preview()).not.toBeNull());
+    const img = preview()!.querySelector("img")!;
+    expect(img).toHaveAttribute("src", "/cover.jpg");
+    expect(img).toHaveAttribute("draggable", "false");
+    expect(img.style.objectFit).toBe("contain");
+    expect(document.querySelector(".react-player__play-icon")).not.toBeNull();
+    expect(video()).toBeNull();
+
+    fireEvent.click(preview()!);
+    await waitFor(() => expect(video()).not.toBeNull());
+    expect(video()!.getAttribute("src")).toBe("/clip.mp4");
+    expect(preview()).toBeNull();
+    expect(play).not.toHaveBeenCalled();
+    play.mockRestore();
+  });
+
+  it("replaces the preview by the player at once when the cover is taken away", async () => {
+    const { rerender } = renderWithKit(<VideoPlayer src="/clip.mp4" cover="/cover.jpg" />);
+    await waitFor(() => expect(preview()).not.toBeNull());
+    rerender(<VideoPlayer src="/clip.mp4" />);
+    await waitFor(() => expect(video()).not.toBeNull());
+    expect(preview()).toBeNull();
+  });
+
+  it("without a cover shows the player straight away", async () => {
+    renderWithKit(<VideoPlayer src="/clip.mp4" controls />);
+    await waitFor(() => expect(video()).not.toBeNull());
+    expect(video()!.hasAttribute("controls")).toBe(true);
+  });
+});
