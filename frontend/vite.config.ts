@@ -1,16 +1,55 @@
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
+// @ts-expect-error plain JavaScript build script
+import { generateAll } from "./scripts/generate.mjs";
 
 // Two pages: the kiosk ("main") and the header strip of tool windows ("toolHeader").
 // Scripts and styles carry 8-character content hashes; "/common/" files keep fixed names.
+
+// Generated sources and pictures (illustration drawings, /common/ artwork) must exist before
+// anything resolves them: builds, the dev server and the unit tests all load this file first.
+generateAll(__dirname);
+
+/** Address of the icon-font style sheet; self-hosted by default so icons draw offline. */
+const iconFontStylesheet = process.env.VELTRANO_ICON_FONT_CSS || "/common/material-symbols/outlined.css";
+
+const interFonts = {
+  "common/fonts/Inter-VariableFont.ttf": "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf",
+  "common/fonts/Inter-Italic-VariableFont.ttf": "/usr/share/fonts/truetype/inter-vf/Inter-italic.var.ttf",
+};
+
+function staticFiles(): Plugin {
+  return {
+    name: "veltrano-static-files",
+    transformIndexHtml: {
+      order: "pre",
+      handler: (html) => html.replaceAll("%ICON_FONT_STYLESHEET%", iconFontStylesheet),
+    },
+    generateBundle() {
+      for (const [fileName, from] of Object.entries(interFonts)) {
+        this.emitFile({ type: "asset", fileName, source: readFileSync(from) });
+      }
+      const symbols = resolve(__dirname, "node_modules/material-symbols");
+      this.emitFile({ type: "asset", fileName: "common/material-symbols/outlined.css", source: readFileSync(resolve(symbols, "outlined.css")) });
+      this.emitFile({
+        type: "asset",
+        fileName: "common/material-symbols/material-symbols-outlined.woff2",
+        source: readFileSync(resolve(symbols, "material-symbols-outlined.woff2")),
+      });
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), staticFiles()],
   resolve: { alias: { "@": resolve(__dirname) } },
   build: {
     outDir: "dist",
     emptyOutDir: true,
     sourcemap: false,
+    chunkSizeWarningLimit: 4096,
     rollupOptions: {
       input: {
         main: resolve(__dirname, "index.html"),
@@ -20,6 +59,13 @@ export default defineConfig({
         entryFileNames: "assets/[name]-[hash:8].js",
         chunkFileNames: "assets/[name]-[hash:8].js",
         assetFileNames: "assets/[name]-[hash:8][extname]",
+        // Everything that more than one entry (the two pages, the lazily loaded modules) uses goes
+        // into the one shared module "index", which both pages preload.
+        codeSplitting: {
+          groups: [
+            { name: "index", minShareCount: 2 },
+          ],
+        },
       },
     },
   },

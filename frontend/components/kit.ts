@@ -2,3 +2,5 @@
 export * from "./theme";
 export * from "./base";
 export { ColorModeProvider, useTheme, type ColorMode, type ColorModeProviderProps } from "./providers/ColorModeProvider";
+export * from "./icons";
+export * from "./KitIcon";

@@ -1,3 +1,4 @@
+import "../../styles/shared.css";
 export { system, config } from "./system";
 export { forceLight, forceDark, cssVariables } from "./forceMode";
 export {
