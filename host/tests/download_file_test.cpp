@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -270,6 +271,12 @@ TEST(download_file, fails_with_its_text_and_leaves_the_earlier_copy_as_it_was) {
         {"body until the connection closes",
          [](auto&, connection& c) {
              c.send(response_head(200, {"Connection: close"}) + "no length here");
+             c.close();
+         },
+         at("/f"), no_length},
+        {"two different lengths",
+         [](auto&, connection& c) {
+             c.send(response_head(200, {"Content-Length: 5", "Content-Length: 6"}) + "hello!");
              c.close();
          },
          at("/f"), no_length},
