@@ -1,0 +1,11 @@
+export { AuthProvider, type AuthProviderComponentProps } from "./AuthProvider";
+export { SignIn } from "./SignIn";
+export { LogoLoader } from "./LogoLoader";
+export { Backdrop } from "./Backdrop";
+export { AnimatedTiles } from "./AnimatedTiles";
+export { Circle, type CircleProps } from "./Circle";
+export { useWorkspace, usePermission, getPermission, WorkspaceContext, type WorkspaceContextProps } from "./workspace";
+export { matchesRoute, type IRoute } from "./routes";
+export { useCurrentUser, AuthContext, type AuthProviderProps } from "@/utils/auth/context";
+export { signIn, resetPassword, existingUser, signOut, onAuthChanged } from "@/utils/auth/auth";
+export { makeUserDisplayName, type CurrentUser } from "@/utils/auth/currentUser";
