@@ -57,6 +57,18 @@ std::optional<std::uint64_t> parse_length(std::string_view s) {
     return n;
 }
 
+// The three-digit code of "HTTP/<version> <code> <reason>"; 0 when there is none.
+int parse_status(std::string_view line) {
+    auto sp = line.find(' ');
+    if (sp == std::string_view::npos || line.size() < sp + 4) return 0;
+    int code = 0;
+    for (char c : line.substr(sp + 1, 3)) {
+        if (c < '0' || c > '9') return 0;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
 bool is_redirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -101,13 +113,10 @@ struct transfer {
         last_byte = now();
         if (body_started) return true;  // trailers
         if (line.substr(0, 5) == "HTTP/") {
-            auto sp = line.find(' ');
-            status = 0;
+            // A status line starts the head of a response (an interim one or the final one).
+            status = parse_status(line);
             length.reset();
             length_invalid = chunked = false;
-            if (sp != std::string_view::npos && line.size() >= sp + 4) {
-                for (char c : line.substr(sp + 1, 3)) status = std::isdigit(static_cast<unsigned char>(c)) ? status * 10 + (c - '0') : -1000;
-            }
             return true;
         }
         if (trim(line).empty()) return on_head_end();
