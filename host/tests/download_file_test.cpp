@@ -223,6 +223,7 @@ struct failure_case {
     std::string expected;  // "{url}" and "{path}" stand for the arguments
     std::function<void(scripted_file_system&)> arrange_files = {};
     std::string file_name = "media.bin";  // a path below a missing folder or a folder itself
+    std::chrono::milliseconds stall_limit = 60s;  // short only where the case waits for it
 };
 
 std::string fill(std::string text, const std::string& url, const std::string& path) {
@@ -250,7 +251,8 @@ TEST(download_file, fails_with_its_text_and_leaves_the_earlier_copy_as_it_was) {
         {"an ftp URL", ok, [](auto&) { return "ftp://127.0.0.1:" + std::to_string(dltest::closed_port()) + "/f"; },
          get_failed},
         {"https to a server without TLS", ok,
-         [](const http_server& s) { return "https://127.0.0.1:" + std::to_string(s.port()) + "/f"; }, get_failed},
+         [](const http_server& s) { return "https://127.0.0.1:" + std::to_string(s.port()) + "/f"; }, get_failed, {},
+         "media.bin", 300ms},
         {"404 with a body", [](auto&, connection& c) { c.send(response(404, "not found")); }, at("/f"), get_failed},
         {"500 with a body", [](auto&, connection& c) { c.send(response(500, "oops")); }, at("/f"), get_failed},
         {"304 without a body", [](auto&, connection& c) { c.send(response_head(304, {})); }, at("/f"), get_failed},
@@ -262,7 +264,7 @@ TEST(download_file, fails_with_its_text_and_leaves_the_earlier_copy_as_it_was) {
          get_failed},
         {"connection closed before the head", [](auto&, connection& c) { c.close(); }, at("/f"), get_failed},
         {"no byte before the head within the stall limit", [](auto&, connection& c) { c.pause(20s); }, at("/f"),
-         get_failed},
+         get_failed, {}, "media.bin", 300ms},
         {"chunked body",
          [](auto&, connection& c) {
              c.send(response_head(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n0\r\n\r\n");
@@ -291,7 +293,7 @@ TEST(download_file, fails_with_its_text_and_leaves_the_earlier_copy_as_it_was) {
              c.send(response_head(200, {"Content-Length: 10"}) + "12345");
              c.pause(20s);
          },
-         at("/f"), stream_failed},
+         at("/f"), stream_failed, {}, "media.bin", 300ms},
         {"missing folder", ok, at("/f"), cannot_create, {}, "missing/media.bin"},
         {"path is a folder", ok, at("/f"), cannot_create, {}, "folder"},
         {"write fails", [](auto&, connection& c) { c.send(response(200, pattern(5000))); }, at("/f"), write_failed,
@@ -311,7 +313,7 @@ TEST(download_file, fails_with_its_text_and_leaves_the_earlier_copy_as_it_was) {
         if (tc.arrange_files) tc.arrange_files(files);
         host::download_options options;
         options.files = &files;
-        options.stall_limit = 300ms;
+        options.stall_limit = tc.stall_limit;
         const std::string url = tc.url(server);
         const std::string path = (dir.path() / tc.file_name).string();
         event_log log;
