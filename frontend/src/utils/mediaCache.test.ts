@@ -1,0 +1,192 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { MediaWithUrl, TemplateDocs } from "@/src/types";
+import { setCloudBinding } from "@/utils/cloud";
+import { createFakeCloud, type FakeCloud } from "@/utils/cloud/fake";
+import { resetFilesystemForTests } from "@/utils/filesystem";
+import { installFakeShell, type FakeShell } from "@/utils/shell/fake";
+import { createMediaSync, getCloudAssets, getFileExtension, allMediaFilesExist, type MediaSyncContext } from "./mediaCache";
+
+const DIR = "/data";
+const stamps = { created: 0, createdBy: "u", updated: 0, updatedBy: "u" };
+const media = (id: string, type: string): MediaWithUrl =>
+  ({ id, type, workspaceId: "w", dimensions: { width: 1, height: 1 }, url: `http://store/${id}`, downloadUrl: `http://store/${id}`, ...stamps }) as MediaWithUrl;
+const docsWith = (list: MediaWithUrl[]): TemplateDocs =>
+  ({ template: { id: "t", title: "T", workspaceId: "w", ...stamps }, traits: [], media: list, content: [], tools: [], consents: [] }) as TemplateDocs;
+
+let cloud: FakeCloud;
+let shell: FakeShell;
+/** Store file with its content type and size; its download writes a local file of `written` bytes. */
+function storeFile(path: string, contentType: string, size: number, written = size) {
+  const url = `http://store/${path}`;
+  cloud.files.set(path, { fullPath: path, size, contentType, url });
+  writes.set(url, written);
+}
+const writes = new Map<string, number>();
+
+beforeEach(() => {
+  resetFilesystemForTests();
+  cloud = createFakeCloud();
+  setCloudBinding(cloud.binding);
+  writes.clear();
+  shell = installFakeShell({
+    appDataDir: DIR,
+    handlers: {
+      download_file: (_, args) => {
+        const size = writes.get(String(args.url));
+        if (size === undefined) throw "Failed to GET from '" + String(args.url) + "'";
+        shell.files.set(String(args.path), { size });
+        return null;
+      },
+    },
+  });
+});
+afterEach(() => {
+  shell.uninstall();
+  setCloudBinding(undefined);
+  vi.useRealTimers();
+});
+
+describe("getFileExtension", () => {
+  it.each([
+    ["image/svg+xml", "svg"], ["image/jpeg", "jpg"], ["image/png", "png"], ["video/mp4", "mp4"],
+    ["application/pdf", ""], ["image/webp", ""], [undefined, ""],
+  ])("%s gives %j", (type, ext) => expect(getFileExtension(type)).toBe(ext));
+});
+
+describe("getCloudAssets", () => {
+  it("plans new, updated and unchanged files, a PDF without extension, and a video's cover on its own", async () => {
+    storeFile("Workspaces/w/media/images/a", "image/png", 10);
+    storeFile("Workspaces/w/media/images/b", "image/jpeg", 20);
+    storeFile("Workspaces/w/media/pdfs/p", "application/pdf", 30);
+    storeFile("Workspaces/w/media/videos/v", "video/mp4", 40);
+    storeFile("Workspaces/w/media/images/v", "image/jpeg", 5);
+    shell.files.set(`${DIR}/media/images/b.jpg`, { size: 19 });
+    shell.files.set(`${DIR}/media/pdfs/p`, { size: 30 });
+    shell.files.set(`${DIR}/media/videos/v.mp4`, { size: 40 });
+
+    const plan = await getCloudAssets([media("a", "image"), media("b", "image"), media("p", "pdf"), media("v", "video")]);
+    expect(plan.map((p) => [p.id, p.filePath, p.status])).toEqual([
+      ["a", "media/images/a.png", "new"],
+      ["b", "media/images/b.jpg", "updated"],
+      ["p", "media/pdfs/p", "unchanged"],
+      ["v", "media/videos/v.mp4", "unchanged"],
+    ]);
+    expect(plan[3]).toMatchObject({ coverFilePath: "media/images/v.jpg", coverStatus: "new", coverTotalBytes: 5 });
+  });
+
+  it("skips media whose id could steer a path and media without a folder of their own", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    expect(await getCloudAssets([media("../../etc", "image"), media("ok", "audio")])).toEqual([]);
+  });
+});
+
+describe("media sync", () => {
+  function context(overrides: Partial<MediaSyncContext> = {}) {
+    const trace: string[] = [];
+    let docs: TemplateDocs | undefined;
+    const ctx: MediaSyncContext = {
+      setStatus: (s) => trace.push(`status:${s}`),
+      setAssetProgress: (p) => trace.push(`progress:${p}`),
+      setError: (e) => trace.push(`error:${e}`),
+      isCurrent: () => true,
+      updateTemplateDocs: (update) => (docs = update(docs)),
+      ...overrides,
+    };
+    return { ctx, trace, setDocs: (d: TemplateDocs) => (docs = d), docs: () => docs };
+  }
+
+  it("downloads what changed into the created folders, then points media at local files", async () => {
+    storeFile("Workspaces/w/media/images/a", "image/png", 10);
+    storeFile("Workspaces/w/media/videos/v", "video/mp4", 40);
+    storeFile("Workspaces/w/media/images/v", "image/jpeg", 5);
+    const start = docsWith([media("a", "image"), media("v", "video")]);
+    const { ctx, trace, setDocs, docs } = context();
+    setDocs(start);
+    await createMediaSync(ctx).run(start);
+
+    expect(trace).toContain("status:getting-assets");
+    expect(trace.at(-1)).toBe("status:done");
+    const mkdirs = shell.callsOf("fs.mkdir").map((a) => a.path);
+    expect(mkdirs).toEqual([`${DIR}/media/images`, `${DIR}/media/videos`, `${DIR}/media/pdfs`]);
+    const downloads = shell.callsOf("download_file").map((a) => a.path);
+    expect(downloads).toEqual(expect.arrayContaining([`${DIR}/media/images/a.png`, `${DIR}/media/videos/v.mp4`, `${DIR}/media/images/v.jpg`]));
+    expect(downloads.indexOf(`${DIR}/media/images/v.jpg`)).toBeGreaterThan(downloads.indexOf(`${DIR}/media/videos/v.mp4`));
+    const [a, v] = docs()!.media;
+    expect(a.url).toContain(encodeURIComponent(`${DIR}/media/images/a.png`));
+    expect(a.downloadUrl).toBe("http://store/a");
+    expect(v.coverUrl).toContain(encodeURIComponent(`${DIR}/media/images/v.jpg`));
+  });
+
+  it("downloads nothing when every file is present with its size, and still finishes", async () => {
+    storeFile("Workspaces/w/media/images/a", "image/png", 10);
+    shell.files.set(`${DIR}/media/images/a.png`, { size: 10 });
+    const { ctx, trace } = context();
+    await createMediaSync(ctx).run(docsWith([media("a", "image")]));
+    expect(shell.callsOf("download_file")).toEqual([]);
+    expect(trace).not.toContain("status:getting-assets");
+    expect(trace.at(-1)).toBe("status:done");
+  });
+
+  it.each([
+    ["a failed download", 10, undefined],
+    ["a file of the wrong size", 10, 7],
+  ])("%s shows the download error and stays in getting-assets", async (_, size, written) => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    cloud.files.set("Workspaces/w/media/images/a", { fullPath: "x", size, contentType: "image/png", url: "http://store/x" });
+    if (written !== undefined) writes.set("http://store/x", written);
+    const { ctx, trace } = context();
+    await createMediaSync(ctx).run(docsWith([media("a", "image")]));
+    expect(trace.at(-1)).toBe("error:Error downloading files");
+    expect(trace).not.toContain("status:done");
+  });
+
+  it("publishes progress from the main files' events every 50 ms and ignores cover events", async () => {
+    vi.useFakeTimers();
+    storeFile("Workspaces/w/media/images/a", "image/png", 100);
+    let finish!: () => void;
+    shell.files.clear();
+    const hold = new Promise<void>((ok) => (finish = ok));
+    const fake = installFakeShell({
+      appDataDir: DIR,
+      handlers: {
+        download_file: async (_, args) => {
+          await hold;
+          fake.files.set(String(args.path), { size: 100 });
+          return null;
+        },
+      },
+    });
+    const { ctx, trace } = context();
+    const done = createMediaSync(ctx).run(docsWith([media("a", "image")]));
+    await vi.advanceTimersByTimeAsync(10);
+    fake.emit("DOWNLOAD_PROGRESS", { path: `${DIR}/media/images/a.png`, total_bytes: 100, transferred_bytes: 40, percentage: 40 });
+    fake.emit("DOWNLOAD_PROGRESS", { path: `${DIR}/media/images/other.jpg`, total_bytes: 100, transferred_bytes: 100, percentage: 100 });
+    await vi.advanceTimersByTimeAsync(50);
+    expect(trace.filter((t) => t.startsWith("progress:")).at(-1)).toBe("progress:0.4");
+    finish();
+    await vi.advanceTimersByTimeAsync(10);
+    await done;
+    expect(trace.at(-1)).toBe("status:done");
+    fake.uninstall();
+  });
+});
+
+describe("allMediaFilesExist", () => {
+  it("asks the shell for each local file; a remote URL counts as missing", async () => {
+    const local = (p: string) => `http://127.0.0.1:4444/sEcReT${p}`;
+    shell.files.set(`${DIR}/media/images/a.png`, { size: 1 });
+    expect(await allMediaFilesExist([{ ...media("a", "image"), url: local(`${DIR}/media/images/a.png`) }])).toBe(true);
+    expect(await allMediaFilesExist([{ ...media("b", "image"), url: local(`${DIR}/media/images/b.png`) }])).toBe(false);
+    expect(await allMediaFilesExist([media("c", "image")])).toBe(false);
+  });
+});
+
+describe("rebaseMediaUrls", () => {
+  it("moves local-file URLs of an earlier start to this start's and leaves remote ones", async () => {
+    const { rebaseMediaUrls } = await import("./mediaCache");
+    const old = `http://127.0.0.1:4444/oldSecret${encodeURIComponent(`${DIR}/media/images/a.png`).replace(/%2F/g, "/")}`;
+    const [a, b] = rebaseMediaUrls(docsWith([{ ...media("a", "image"), url: old }, media("b", "image")]))!.media;
+    expect(a.url).toBe(`http://127.0.0.1:1/files/${encodeURIComponent(`${DIR}/media/images/a.png`)}`);
+    expect(b.url).toBe("http://store/b");
+  });
+});

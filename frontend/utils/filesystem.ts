@@ -1,0 +1,77 @@
+// The page's access to the application-data directory. Every path here is relative to it; full
+// paths and local-file URLs are built only from the directory the shell reported, so operations
+// that need it wait for its answer.
+import {
+  convertFileSrc, downloadFile, fs, isDesktop, listen, path as shellPath, type FileInfo,
+} from "@/utils/shell";
+
+export type FileProgress = { path: string; total_bytes: number; transferred_bytes: number; percentage: number };
+
+let directory: Promise<string> | undefined;
+
+/** The absolute application-data directory (asked once per page). */
+export function getAppDataDir(): Promise<string> {
+  directory ??= shellPath.appDataDir().then((dir) => {
+    console.log("app data directory: " + dir);
+    return dir;
+  });
+  return directory;
+}
+
+/** Tests start each case as a fresh page. */
+export function resetFilesystemForTests(): void {
+  directory = undefined;
+}
+
+export async function fullPath(relative: string): Promise<string> {
+  return `${await getAppDataDir()}/${relative}`;
+}
+
+export async function saveFile(url: string, relative: string): Promise<void> {
+  await downloadFile(url, await fullPath(relative));
+}
+
+/** Subscribes to download progress; the returned operation ends the subscription. */
+export function listenToFileSave(callback: (progress: FileProgress) => void): () => void {
+  let stopped = false;
+  let stop: (() => void) | undefined;
+  void listen<FileProgress>("DOWNLOAD_PROGRESS", ({ payload }) => !stopped && callback(payload)).then((unlisten) => {
+    if (stopped) unlisten();
+    else stop = unlisten;
+  });
+  return () => {
+    stopped = true;
+    stop?.();
+  };
+}
+
+export const readFile = async (relative: string) => fs.readTextFile(await fullPath(relative));
+export const writeFile = async (relative: string, text: string) => fs.writeTextFile(await fullPath(relative), text);
+export const ensureDirectoryExists = async (relative: string) =>
+  fs.mkdir(await fullPath(relative), { recursive: true });
+export const fileMeta = async (relative: string): Promise<FileInfo> => fs.stat(await fullPath(relative));
+export const fileExists = async (relative: string) => fs.exists(await fullPath(relative));
+export const makeFileSrc = async (relative: string) => convertFileSrc(await fullPath(relative));
+
+// Local-file URLs carry a port and a secret that change at every start of the host; a URL kept
+// from an earlier start is turned into this start's URL of the same file.
+const localFileUrl = /^http:\/\/127\.0\.0\.1:\d+\/[A-Za-z0-9_-]+(\/.*)$/;
+
+/** The absolute file path a local-file URL names, or undefined for any other URL. */
+export function localFilePath(url: string | undefined): string | undefined {
+  const match = url && localFileUrl.exec(url);
+  if (!match) return undefined;
+  try {
+    return decodeURIComponent(match[1]);
+  } catch {
+    return undefined;
+  }
+}
+
+/** The same file under this start's local-file URL; other URLs are returned unchanged. */
+export function rebaseLocalFileUrl<T extends string | undefined>(url: T): T {
+  const file = isDesktop() ? localFilePath(url) : undefined;
+  return (file ? convertFileSrc(file) : url) as T;
+}
+
+if (isDesktop()) void getAppDataDir().catch((error) => console.error("No application-data directory", error));
