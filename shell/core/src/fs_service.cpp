@@ -1,0 +1,174 @@
+// The file-system service: every path resolved against the base folder the call names and checked
+// against the scope after resolution.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/app.h"
+#include "shell/args.h"
+
+namespace shell {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+[[noreturn]] void fail(std::string_view what, const fs::path& p, int error) {
+    throw call_error(std::string(what) + " (" + std::strerror(error) + ") " + quoted(p));
+}
+
+class fs_service final : public service {
+public:
+    std::string_view name() const override { return "fs"; }
+
+    void call(app& owner, std::string_view op, invoke_message& msg) override {
+        const json& a = msg.args;
+        const std::string& n = msg.name;
+        if (op == "rename" || op == "copy_file") {
+            const char* from_key = op == "rename" ? "oldPath" : "fromPath";
+            const char* to_key = op == "rename" ? "newPath" : "toPath";
+            const fs::path from = checked(owner, a, from_key, n), to = checked(owner, a, to_key, n);
+            std::error_code ec;
+            if (op == "rename") fs::rename(from, to, ec);
+            else fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+            if (ec) fail(op == "rename" ? "Failed to rename" : "Failed to copy", from, ec.value());
+            return msg.reply.resolve();
+        }
+        const fs::path path = checked(owner, a, "path", n);
+        std::error_code ec;
+        if (op == "exists") return msg.reply.resolve(fs::exists(fs::symlink_status(path, ec)));
+        if (op == "stat" || op == "lstat") return msg.reply.resolve(stat_json(path, op == "lstat"));
+        if (op == "mkdir") {
+            if (optional_bool(a, "recursive", n).value_or(false)) fs::create_directories(path, ec);
+            else fs::create_directory(path, ec);
+            if (ec) fail("Failed to create folder", path, ec.value());
+            return msg.reply.resolve();
+        }
+        if (op == "read_file" || op == "read_text_file") {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) fail("Failed to open file", path, errno);
+            std::ostringstream buffer;
+            buffer << in.rdbuf();
+            if (in.bad()) fail("Failed to read file", path, errno);
+            std::string bytes = std::move(buffer).str();
+            if (op == "read_text_file") return msg.reply.resolve(std::move(bytes));
+            json list = json::array();
+            for (unsigned char c : bytes) list.push_back(c);
+            return msg.reply.resolve(std::move(list));
+        }
+        if (op == "write_file" || op == "write_text_file") {
+            std::string bytes;
+            if (op == "write_text_file") {
+                bytes = require_string(a, "data", n);
+            } else {
+                for (const auto& v : require_array(a, "data", n)) {
+                    if (!v.is_number_unsigned() || v.get<unsigned>() > 255)
+                        throw call_error(invalid_args_text("data", n, invalid_type_text(v, "a byte value")));
+                    bytes += static_cast<char>(v.get<unsigned>());
+                }
+            }
+            const bool append = optional_bool(a, "append", n).value_or(false);
+            std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+            if (!out) fail("Failed to open file", path, errno);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            if (!out) fail("Failed to write file", path, errno);
+            return msg.reply.resolve();
+        }
+        if (op == "read_dir") {
+            json list = json::array();
+            for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+                const auto status = it->symlink_status();
+                list.push_back(json{{"name", it->path().filename().string()},
+                                    {"isFile", fs::is_regular_file(status)},
+                                    {"isDirectory", fs::is_directory(status)},
+                                    {"isSymlink", fs::is_symlink(status)}});
+            }
+            if (ec) fail("Failed to read folder", path, ec.value());
+            return msg.reply.resolve(std::move(list));
+        }
+        if (op == "remove") {
+            if (optional_bool(a, "recursive", n).value_or(false)) fs::remove_all(path, ec);
+            else if (!fs::remove(path, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+            if (ec) fail("Failed to remove", path, ec.value());
+            return msg.reply.resolve();
+        }
+        if (op == "size") {
+            std::uintmax_t total = 0;
+            if (fs::is_directory(path, ec)) {
+                for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+                    if (it->is_regular_file()) total += it->file_size();
+            } else {
+                total = fs::file_size(path, ec);
+            }
+            if (ec) fail("Failed to read the size", path, ec.value());
+            return msg.reply.resolve(total);
+        }
+        if (op == "truncate") {
+            const double length = optional_number(a, "len", n).value_or(0);
+            if (length < 0) throw call_error(invalid_args_text("len", n, "the length must not be negative"));
+            fs::resize_file(path, static_cast<std::uintmax_t>(length), ec);
+            if (ec) fail("Failed to truncate", path, ec.value());
+            return msg.reply.resolve();
+        }
+        msg.reply.reject("Command " + msg.name + " not found");
+    }
+
+private:
+    // The call's path for `key`, resolved against its base folder and checked against the scope.
+    static fs::path checked(app& owner, const json& args, std::string_view key, std::string_view command) {
+        const std::string text = require_string(args, key, command);
+        fs::path path(text);
+        if (const auto base = optional_string(args, "base", command)) {
+            const app_dirs& d = owner.dirs();
+            const std::pair<std::string_view, const fs::path*> names[] = {
+                {"appData", &d.app_data},   {"appLocalData", &d.app_local_data}, {"appConfig", &d.app_config},
+                {"appCache", &d.app_cache}, {"appLog", &d.app_log}};
+            const fs::path* folder = nullptr;
+            for (const auto& [name, p] : names)
+                if (name == *base) folder = p;
+            if (!folder) throw call_error("Unknown base folder '" + *base + "'");
+            if (path.is_relative()) path = *folder / path;
+        }
+        if (path.is_relative()) throw call_error("A relative path needs a base folder '" + text + "'");
+        auto resolved = owner.fs_scope().check(path);
+        if (!resolved) throw call_error("Path is outside the file-system scope: '" + text + "'");
+        // Operate on the entry itself (a link is removed, not its target); its parent is resolved.
+        const fs::path normal = path.lexically_normal();
+        const fs::path name = normal.filename();
+        if (name.empty() || name == "." || name == "..") return *resolved;
+        auto parent = resolve_for_scope(normal.parent_path());
+        return parent ? *parent / name : *resolved;
+    }
+
+    static json stat_json(const fs::path& path, bool link) {
+        struct stat info {};
+        if ((link ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info)) != 0)
+            fail("Failed to read file information", path, errno);
+        auto ms = [](const timespec& t) { return static_cast<double>(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+        return json{{"isFile", S_ISREG(info.st_mode)},
+                    {"isDirectory", S_ISDIR(info.st_mode)},
+                    {"isSymlink", S_ISLNK(info.st_mode)},
+                    {"size", static_cast<std::uint64_t>(info.st_size)},
+                    {"mtime", ms(info.st_mtim)},
+                    {"atime", ms(info.st_atim)},
+                    {"birthtime", nullptr},
+                    {"readonly", (info.st_mode & S_IWUSR) == 0}};
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<service> make_fs_service() { return std::make_unique<fs_service>(); }
+
+}  // namespace shell

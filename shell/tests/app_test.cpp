@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "shell/generated_context.h"
+#include "test_support.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// One app with the compiled-in context, a recording backend, the registered services and a
+// command handler that takes exactly "download_file".
+class shell_app : public testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<std::unique_ptr<shell::service>> services;
+        services.push_back(shell::make_process_service());
+        services.push_back(shell::make_updater_service());
+        services.push_back(shell::make_fs_service());
+        app = std::make_unique<shell::app>(build_application_context(), ui, shell::shell_settings{}, std::move(services),
+                                           [this](shell::app&, shell::invoke_message& m) {
+                                               if (m.name != "download_file") return false;
+                                               commands.push_back(m.name);
+                                               m.reply.resolve();
+                                               return true;
+                                           });
+        app->create_configured_windows();
+        ui.drain();
+        app->request_window(tool_window());
+        ui.drain();
+        app->request_webview(webview("toolTitle-k1", "k1", "/tool-header/?title=x"));
+        app->request_webview(webview("toolContent-k1", "k1", "http://127.0.0.1:9/tool"));
+        ui.drain();
+    }
+
+    static shell::window_config tool_window() {
+        shell::window_config c;
+        c.label = "k1";
+        c.visible = false;
+        return c;
+    }
+    static shell::webview_spec webview(std::string label, std::string window, std::string url) {
+        shell::webview_spec s;
+        s.label = std::move(label);
+        s.window = std::move(window);
+        s.url = std::move(url);
+        s.width = 100;
+        s.height = 80;
+        return s;
+    }
+    const shell::webview_spec& spec_of(const std::string& label) const {
+        for (const auto& s : ui.webviews)
+            if (s.label == label) return s;
+        throw std::runtime_error("no web view " + label);
+    }
+    static std::string token_of(const shell::webview_spec& spec) {
+        const auto at = spec.bridge_script.find("\"token\":\"");
+        return at == std::string::npos ? "" : spec.bridge_script.substr(at + 9, 32);
+    }
+
+    // Posts one message as the page in `webview` showing `url` would, and returns the answer.
+    json post(const std::string& webview, const std::string& url, const std::string& name, json args = json::object(),
+              std::optional<std::string> token = std::nullopt) {
+        const json message{{"kind", "invoke"},
+                           {"name", name},
+                           {"args", std::move(args)},
+                           {"token", token.value_or(token_of(spec_of(webview)))}};
+        json answer;
+        app->on_page_message(webview, url, message.dump(), [&](const std::string& envelope) { answer = json::parse(envelope); });
+        ui.drain();
+        return answer;
+    }
+    json call(const std::string& name, json args = json::object()) {
+        return post("main", "app://localhost/index.html", name, std::move(args));
+    }
+
+    shell_test::temp_home home;
+    shell_test::fake_backend ui;
+    std::unique_ptr<shell::app> app;
+    std::vector<std::string> commands;
+};
+
+TEST_F(shell_app, creates_main_from_the_context_on_its_own_origin) {
+    ASSERT_GE(ui.windows.size(), 1u);
+    EXPECT_EQ(ui.windows[0].label, "main");
+    EXPECT_TRUE(ui.windows[0].fullscreen);
+    const auto& main = spec_of("main");
+    EXPECT_EQ(main.url, "app://localhost/index.html");
+    EXPECT_TRUE(main.own_page && main.fills_window);
+    EXPECT_NE(main.bridge_script.find("\"windowLabel\":\"main\""), std::string::npos);
+    EXPECT_NE(main.bridge_script.find(app->file_server().base_url()), std::string::npos);
+}
+
+TEST_F(shell_app, tool_content_gets_no_bridge_and_the_header_its_own_labels) {
+    const auto& header = spec_of("toolTitle-k1");
+    EXPECT_EQ(header.url, "app://localhost/tool-header/?title=x");
+    EXPECT_TRUE(header.own_page);
+    EXPECT_NE(header.bridge_script.find("\"webviewLabel\":\"toolTitle-k1\""), std::string::npos);
+    EXPECT_NE(header.bridge_script.find("\"windowLabel\":\"k1\""), std::string::npos);
+    EXPECT_NE(token_of(header), token_of(spec_of("main")));
+    const auto& content = spec_of("toolContent-k1");
+    EXPECT_FALSE(content.own_page);
+    EXPECT_TRUE(content.bridge_script.empty());
+}
+
+struct dispatch_case {
+    const char* name;
+    const char* webview;
+    const char* url;
+    const char* command;
+    json args;
+    bool ok;
+    json expected;   // the value, or the error text
+    bool forged_token = false;
+};
+
+TEST_F(shell_app, dispatches_by_name_origin_and_permission) {
+    const std::string data = app->dirs().app_data.string();
+    fs::create_directories(app->dirs().app_data / "media" / "images");
+    shell_test::write_file(app->dirs().app_data / "media" / "images" / "a.png", "png");
+    shell_test::write_file(home.root() / "home" / "Documents" / "letter.txt", "private");
+    const std::string letter = (home.root() / "home" / "Documents" / "letter.txt").string();
+    const char* main_url = "app://localhost/index.html";
+    const char* header_url = "app://localhost/tool-header/?title=x";
+    const dispatch_case cases[] = {
+        {"host command", "main", main_url, "download_file", json::object(), true, nullptr},
+        {"host command in another letter case", "main", main_url, "Download_File", json::object(), false,
+         "Command Download_File not found"},
+        {"unknown operation of a known service", "main", main_url, "fs.frobnicate", json::object(), false,
+         "Command fs.frobnicate not found"},
+        {"unknown service", "main", main_url, "bogus.exists", json::object(), false, "Command bogus.exists not found"},
+        {"application version", "main", main_url, "app.version", json::object(), true, "1.4.1"},
+        {"application name", "main", main_url, "app.name", json::object(), true, "Tessarine-Veltrano"},
+        {"data folder", "main", main_url, "path.resolve_directory", {{"directory", "appData"}}, true, data},
+        {"cached file two folders below", "main", main_url, "fs.exists",
+         {{"path", "media/images/a.png"}, {"base", "appData"}}, true, true},
+        {"absent cached file", "main", main_url, "fs.exists", {{"path", "media/images/b.png"}, {"base", "appData"}},
+         true, false},
+        {"absolute path in scope", "main", main_url, "fs.read_text_file", {{"path", data + "/media/images/a.png"}}, true,
+         "png"},
+        {"documents are out of scope", "main", main_url, "fs.read_text_file", {{"path", letter}}, false,
+         "Path is outside the file-system scope: '" + letter + "'"},
+        {"relative escape is out of scope", "main", main_url, "fs.read_text_file",
+         {{"path", "../../home/Documents/letter.txt"}, {"base", "appData"}}, false,
+         "Path is outside the file-system scope: '../../home/Documents/letter.txt'"},
+        {"missing argument", "main", main_url, "fs.exists", json::object(), false,
+         "invalid args `path` for command `fs.exists`: command fs.exists missing required key path"},
+        {"argument of the wrong type", "main", main_url, "fs.exists", {{"path", 5}}, false,
+         "invalid args `path` for command `fs.exists`: invalid type: integer `5`, expected a string"},
+        {"closing is refused", "main", main_url, "window.close", json::object(), false,
+         "Command window.close not allowed by ACL"},
+        {"restart is refused", "main", main_url, "process.restart", json::object(), false,
+         "Command process.restart not allowed by ACL"},
+        {"granted but not built", "main", main_url, "image.new", json::object(), false,
+         "Command image.new is not supported by this shell"},
+        {"update check", "main", main_url, "updater.check", json::object(), false,
+         "The self-update service cannot check or install updates yet"},
+        {"tool header hides its window", "toolTitle-k1", header_url, "window.hide", json::object(), true, nullptr},
+        {"tool header may not show", "toolTitle-k1", header_url, "window.show", json::object(), false,
+         "Command window.show not allowed by ACL"},
+        {"outside page calls a service", "toolContent-k1", "http://127.0.0.1:9/tool", "window.hide", json::object(),
+         false, "Command window.hide not allowed by ACL"},
+        {"outside page calls a host command", "toolContent-k1", "http://127.0.0.1:9/tool", "download_file",
+         json::object(), false, "Command download_file not allowed by ACL"},
+        {"own web view showing another origin", "main", "http://127.0.0.1:9/", "app.version", json::object(), false,
+         "Command app.version not allowed by ACL"},
+        {"forged token", "main", main_url, "app.version", json::object(), false, "Command app.version not allowed by ACL",
+         true},
+    };
+    for (const auto& c : cases) {
+        commands.clear();
+        const json answer = c.forged_token ? post(c.webview, c.url, c.command, c.args, std::string(32, 'a'))
+                                           : post(c.webview, c.url, c.command, c.args);
+        ASSERT_TRUE(answer.is_object()) << c.name;
+        EXPECT_EQ(answer["ok"], c.ok) << c.name << ": " << answer.dump();
+        EXPECT_EQ(c.ok ? answer["value"] : answer["error"], c.expected) << c.name;
+    }
+    EXPECT_TRUE(commands.empty()) << "the outside page reached the command handler";
+    EXPECT_EQ(ui.visibility, (std::vector<std::pair<std::string, bool>>{{"k1", false}}));
+}
+
+TEST_F(shell_app, events_reach_only_own_pages_that_listen) {
+    const json id = call("event.listen", {{"event", "DOWNLOAD_PROGRESS"}});
+    ASSERT_TRUE(id["ok"]);
+    ui.scripts.clear();
+    app->emit("DOWNLOAD_PROGRESS", {{"path", "/x"}});
+    app->emit("OTHER", {{"n", 1}});
+    ui.drain();
+    ASSERT_EQ(ui.scripts.size(), 1u);
+    EXPECT_EQ(ui.scripts[0].first, "main");
+    EXPECT_NE(ui.scripts[0].second.find(R"({"event":"DOWNLOAD_PROGRESS","payload":{"path":"/x"}})"), std::string::npos);
+
+    ASSERT_TRUE(call("event.unlisten", {{"event", "DOWNLOAD_PROGRESS"}, {"id", id["value"]}})["ok"]);
+    ui.scripts.clear();
+    app->emit("DOWNLOAD_PROGRESS", {{"path", "/x"}});
+    ui.drain();
+    EXPECT_TRUE(ui.scripts.empty());
+}
+
+TEST_F(shell_app, window_and_webview_creation_announce_themselves) {
+    ASSERT_TRUE(call("event.listen", {{"event", "WINDOW_CREATED"}})["ok"]);
+    ASSERT_TRUE(call("event.listen", {{"event", "WEBVIEW_CREATED"}})["ok"]);
+    ASSERT_TRUE(call("event.listen", {{"event", "WINDOW_CREATE_ERROR"}})["ok"]);
+    ui.scripts.clear();
+    const json options{{"alwaysOnTop", true}, {"closable", false}, {"decorations", false}, {"resizable", false},
+                       {"skipTaskbar", true}, {"visible", false},  {"x", 312},           {"y", 162},
+                       {"width", 1296},       {"height", 756}};
+    ASSERT_TRUE(call("window.create", {{"label", "k2"}, {"options", options}})["ok"]);
+    ASSERT_TRUE(call("webview.create_webview",
+                     {{"window", "k2"}, {"label", "toolContent-k2"},
+                      {"options", {{"url", "http://127.0.0.1:9/"}, {"x", 0}, {"y", 0}, {"width", 1296}, {"height", 676}}}})["ok"]);
+    const auto& w = ui.windows.back();
+    EXPECT_EQ(w.label, "k2");
+    EXPECT_TRUE(w.always_on_top && w.skip_taskbar);
+    EXPECT_FALSE(w.closable || w.decorations || w.resizable || w.visible);
+    EXPECT_EQ(*w.x, 312);
+    EXPECT_EQ(w.height, 756);
+    EXPECT_EQ(spec_of("toolContent-k2").height, 676);
+    std::string seen;
+    for (const auto& [label, script] : ui.scripts) seen += script + "\n";
+    EXPECT_NE(seen.find(R"({"event":"WINDOW_CREATED","payload":{"label":"k2"}})"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(R"("event":"WEBVIEW_CREATED","payload":{"label":"toolContent-k2","window":"k2"})"), std::string::npos);
+
+    EXPECT_EQ(call("window.create", {{"label", "k2"}})["error"], "A window with this label already exists 'k2'");
+    ui.fail_window = "k3";
+    ASSERT_TRUE(call("window.create", {{"label", "k3"}})["ok"]);
+    EXPECT_EQ(call("window.get_all_windows")["value"], (json{"k1", "k2", "main"}));
+    ASSERT_TRUE(call("event.listen", {{"event", "X"}})["ok"]);
+    EXPECT_NE(ui.scripts.back().second.find("WINDOW_CREATE_ERROR"), std::string::npos);
+}
+
+TEST_F(shell_app, window_queries_answer_for_the_named_window) {
+    const json monitor = call("window.current_monitor")["value"];
+    EXPECT_EQ(monitor["scaleFactor"], 1.25);
+    EXPECT_EQ(monitor["size"], (json{{"width", 2400}, {"height", 1350}}));
+    EXPECT_EQ(monitor["position"], (json{{"x", 0}, {"y", 0}}));
+    EXPECT_EQ(call("window.inner_size")["value"], (json{{"width", 1920}, {"height", 1080}}));
+    EXPECT_EQ(call("window.is_closable", {{"label", "main"}})["value"], true);
+    EXPECT_EQ(call("window.show", {{"label", "nope"}})["error"], "There is no window labelled 'nope'");
+    EXPECT_EQ(call("webview.get_all_webviews")["value"].size(), 3u);
+    EXPECT_EQ(call("webview.webview_size", {{"label", "toolTitle-k1"}})["value"], (json{{"width", 100}, {"height", 80}}));
+}
+
+TEST_F(shell_app, files_round_trip_inside_the_scope) {
+    ASSERT_TRUE(call("fs.mkdir", {{"path", "media/videos"}, {"base", "appData"}, {"recursive", true}})["ok"]);
+    ASSERT_TRUE(call("fs.write_text_file", {{"path", "media/font.json"}, {"base", "appData"}, {"data", "{\"v\":1}"}})["ok"]);
+    EXPECT_EQ(call("fs.read_text_file", {{"path", "media/font.json"}, {"base", "appData"}})["value"], "{\"v\":1}");
+    EXPECT_EQ(call("fs.stat", {{"path", "media/font.json"}, {"base", "appData"}})["value"]["size"], 7);
+    ASSERT_TRUE(call("fs.write_file", {{"path", "b.bin"}, {"base", "appData"}, {"data", {0, 255, 7}}})["ok"]);
+    EXPECT_EQ(call("fs.read_file", {{"path", "b.bin"}, {"base", "appData"}})["value"], (json{0, 255, 7}));
+    const json listing = call("fs.read_dir", {{"path", "media"}, {"base", "appData"}})["value"];
+    EXPECT_EQ(listing.size(), 2u);
+    EXPECT_FALSE(call("fs.mkdir", {{"path", "x/y/z"}, {"base", "appData"}})["ok"]);
+    ASSERT_TRUE(call("fs.rename", {{"oldPath", "b.bin"}, {"newPath", "c.bin"}, {"base", "appData"}})["ok"]);
+    EXPECT_EQ(call("fs.exists", {{"path", "c.bin"}, {"base", "appData"}})["value"], true);
+    EXPECT_EQ(call("fs.rename", {{"oldPath", "c.bin"}, {"newPath", "../../c.bin"}, {"base", "appData"}})["error"],
+              "Path is outside the file-system scope: '../../c.bin'");
+}
+
+TEST_F(shell_app, scripts_run_in_call_order_in_the_named_web_view_only) {
+    app->evaluate_script("toolContent-k1", "one()");
+    app->evaluate_script("toolContent-k1", "two()");
+    app->evaluate_script("nobody", "three()");
+    ui.scripts.clear();
+    ui.drain();
+    EXPECT_EQ(ui.scripts, (std::vector<std::pair<std::string, std::string>>{{"toolContent-k1", "one()"},
+                                                                            {"toolContent-k1", "two()"}}));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/file_server.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string header_of(const shell::file_answer& a, const std::string& name) {
+    for (const auto& [k, v] : a.headers)
+        if (k == name) return v;
+    return {};
+}
+
+class local_files : public testing::Test {
+protected:
+    void SetUp() override {
+        dirs = shell::resolve_app_dirs("com.example.kiosk");
+        std::string video(1000, '\0');
+        for (std::size_t i = 0; i < video.size(); ++i) video[i] = static_cast<char>(i % 251);
+        video.replace(4, 8, "ftypisom");
+        shell_test::write_file(dirs.app_data / "video.mp4", video);
+        shell_test::write_file(dirs.app_data / "a" / "b" / "c" / "deep.txt", "deep");
+        shell_test::write_file(dirs.app_data / "media" / "images" / "space name.png", "\x89PNG\r\n\x1a\nxx");
+        shell_test::write_file(home.root() / "home" / "Documents" / "letter.txt", "private");
+        fs::create_symlink(home.root() / "home" / "Documents", dirs.app_data / "docs");
+        ::mkfifo((dirs.app_data / "pipe").c_str(), 0600);
+        scope = shell::path_scope({"$APPDATA/**"}, dirs);
+        this->video = video;
+    }
+    shell::file_answer get(const std::string& path, std::vector<std::pair<std::string, std::string>> extra = {},
+                           const std::string& secret = "s3cret", bool encode = true) {
+        shell::http_request r;
+        r.method = "GET";
+        r.target = "/" + secret + (encode ? shell::percent_encode_path(path) : path);
+        r.headers = {{"Host", "127.0.0.1:4321"}, {"Origin", "app://localhost"}};
+        for (auto& h : extra) {
+            bool replaced = false;
+            for (auto& [k, v] : r.headers)
+                if (k == h.first) v = h.second, replaced = true;
+            if (!replaced) r.headers.push_back(h);
+        }
+        return shell::answer_file_request(r, scope, "s3cret", "127.0.0.1:4321");
+    }
+
+    shell_test::temp_home home;
+    shell::app_dirs dirs;
+    shell::path_scope scope;
+    std::string video;
+};
+
+TEST_F(local_files, answers_by_scope_existence_and_readability) {
+    const std::string d = dirs.app_data.string();
+    struct {
+        const char* name;
+        std::string path;
+        int status;
+        bool encode = true;
+    } cases[] = {
+        {"a file directly in app data", d + "/video.mp4", 200},
+        {"a file three folders below", d + "/a/b/c/deep.txt", 200},
+        {"a name with a space", d + "/media/images/space name.png", 200},
+        {"the user's documents", (home.root() / "home/Documents/letter.txt").string(), 403},
+        {"dot-dot out of app data", d + "/../../home/Documents/letter.txt", 403},
+        {"escaped dot-dot out of app data", d + "/%2e%2e/%2E%2E/home/Documents/letter.txt", 403, false},
+        {"escaped slash and dot-dot", d + "%2F..%2F..%2Fhome/Documents/letter.txt", 403, false},
+        {"a symbolic link leading out", d + "/docs/letter.txt", 403},
+        {"a malformed escape", d + "/video%zz.mp4", 403, false},
+        {"an encoded NUL", d + "/video.mp4%00.txt", 403, false},
+        {"a missing file", d + "/media/none.mp4", 404},
+        {"a folder", d + "/a", 404},
+        {"a file that cannot be read", d + "/pipe", 500},
+    };
+    for (const auto& c : cases) {
+        const auto answer = get(c.path, {}, "s3cret", c.encode);
+        EXPECT_EQ(answer.status, c.status) << c.name;
+        EXPECT_EQ(header_of(answer, "Access-Control-Allow-Origin"), "app://localhost") << c.name;
+        if (c.status != 200) {
+            EXPECT_TRUE(answer.parts.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(local_files, refuses_requests_without_the_secret_or_with_another_host) {
+    const std::string path = (dirs.app_data / "video.mp4").string();
+    EXPECT_EQ(get(path, {}, "wrong").status, 403);
+    EXPECT_EQ(get(path, {}, "").status, 403);
+    EXPECT_EQ(get(path, {{"Host", "localhost:4321"}}).status, 403);
+    EXPECT_EQ(get(path, {{"Host", "evil.example"}}).status, 403);
+    EXPECT_EQ(get(path).status, 200);
+}
+
+TEST_F(local_files, serves_ranges) {
+    const std::string path = (dirs.app_data / "video.mp4").string();
+    const auto whole = get(path);
+    EXPECT_EQ(header_of(whole, "Content-Type"), "video/mp4");
+    EXPECT_EQ(header_of(whole, "Content-Length"), "1000");
+
+    const auto one = get(path, {{"Range", "bytes=0-99"}});
+    EXPECT_EQ(one.status, 206);
+    EXPECT_EQ(header_of(one, "Content-Range"), "bytes 0-99/1000");
+    EXPECT_EQ(header_of(one, "Content-Length"), "100");
+    ASSERT_EQ(one.parts.size(), 1u);
+    EXPECT_EQ(one.parts[0].range, (shell::byte_range{0, 99}));
+
+    const auto several = get(path, {{"Range", "bytes=0-9,990-"}});
+    EXPECT_EQ(several.status, 206);
+    EXPECT_TRUE(header_of(several, "Content-Type").starts_with("multipart/byteranges; boundary="));
+    ASSERT_EQ(several.parts.size(), 2u);
+    EXPECT_NE(several.parts[1].preamble.find("Content-Range: bytes 990-999/1000"), std::string::npos);
+
+    const auto beyond = get(path, {{"Range", "bytes=5000-"}});
+    EXPECT_EQ(beyond.status, 416);
+    EXPECT_EQ(header_of(beyond, "Content-Range"), "bytes */1000");
+}
+
+// A plain HTTP exchange over loopback, enough to read one answer.
+std::string exchange(std::uint16_t port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::send(fd, request.data(), request.size(), 0);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return out;
+}
+
+TEST_F(local_files, listener_streams_ranges_and_keeps_connections_alive) {
+    shell::file_server server(scope);
+    EXPECT_EQ(server.secret().size(), 32u);
+    const std::string url = server.url_for((dirs.app_data / "video.mp4").string());
+    ASSERT_TRUE(url.starts_with("http://127.0.0.1:" + std::to_string(server.port()) + "/" + server.secret() + "/"));
+    const std::string target = url.substr(url.find('/', 7));
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+
+    const std::string two = exchange(server.port(), "GET " + target + " HTTP/1.1\r\n" + host + "Range: bytes=0-99\r\n\r\n" +
+                                                        "GET " + target + " HTTP/1.1\r\n" + host +
+                                                        "Range: bytes=900-909,0-1\r\nConnection: close\r\n\r\n");
+    const auto first_body = two.find("\r\n\r\n") + 4;
+    ASSERT_TRUE(two.starts_with("HTTP/1.1 206 Partial Content\r\n"));
+    EXPECT_EQ(two.substr(first_body, 100), video.substr(0, 100));
+    const auto second = two.find("HTTP/1.1 206", first_body);
+    ASSERT_NE(second, std::string::npos);
+    const std::string multipart = two.substr(second);
+    EXPECT_NE(multipart.find("Content-Range: bytes 900-909/1000\r\n\r\n" + video.substr(900, 10) + "\r\n--"), std::string::npos);
+    EXPECT_NE(multipart.find("Content-Range: bytes 0-1/1000\r\n\r\n" + video.substr(0, 2) + "\r\n--"), std::string::npos);
+
+    const std::string refused = exchange(server.port(), "GET " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(refused.starts_with("HTTP/1.1 403")) << refused;
+}
+
+}  // namespace

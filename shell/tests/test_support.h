@@ -1,0 +1,89 @@
+#pragma once
+// Small helpers shared by the shell's tests: a temporary home with its own XDG folders, and a
+// backend that records what the core asks of the toolkit.
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+
+namespace shell_test {
+
+class temp_home {
+public:
+    temp_home() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "shell-test-XXXXXX").string();
+        m_root = ::mkdtemp(pattern.data());
+        for (const auto& [var, sub] : std::vector<std::pair<const char*, const char*>>{
+                 {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
+                 {"XDG_STATE_HOME", "state"}}) {
+            std::filesystem::create_directories(m_root / sub);
+            ::setenv(var, (m_root / sub).c_str(), 1);
+        }
+        std::filesystem::create_directories(m_root / "home" / "Documents");
+    }
+    ~temp_home() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    const std::filesystem::path& root() const { return m_root; }
+
+private:
+    std::filesystem::path m_root;
+};
+
+inline void write_file(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct fake_backend : shell::backend {
+    std::deque<std::function<void()>> queue;
+    std::vector<shell::window_config> windows;
+    std::vector<shell::webview_spec> webviews;
+    std::vector<std::pair<std::string, std::string>> scripts;   // web view, script
+    std::vector<std::pair<std::string, bool>> visibility;
+    std::optional<std::string> fail_window;
+    int quit_code = -1;
+
+    void dispatch(std::function<void()> fn) override { queue.push_back(std::move(fn)); }
+    void drain() {
+        while (!queue.empty()) {
+            auto fn = std::move(queue.front());
+            queue.pop_front();
+            fn();
+        }
+    }
+    std::optional<std::string> create_window_impl(const shell::window_config& c) override {
+        if (fail_window && *fail_window == c.label) return "the toolkit refused";
+        windows.push_back(c);
+        return std::nullopt;
+    }
+    std::optional<std::string> create_webview_impl(const shell::webview_spec& s) override {
+        webviews.push_back(s);
+        return std::nullopt;
+    }
+    void set_window_visible_impl(const std::string& label, bool visible) override { visibility.emplace_back(label, visible); }
+    void close_window_impl(const std::string&) override {}
+    std::optional<shell::window_state> window_state_impl(const std::string&) override {
+        shell::window_state s;
+        s.inner_width = 1920;
+        s.inner_height = 1080;
+        return s;
+    }
+    std::vector<shell::monitor> monitors_impl() override { return {monitor()}; }
+    std::optional<shell::monitor> window_monitor_impl(const std::string&) override { return monitor(); }
+    std::optional<shell::monitor> primary_monitor_impl() override { return monitor(); }
+    void evaluate_script_impl(const std::string& webview, const std::string& script) override {
+        scripts.emplace_back(webview, script);
+    }
+    void quit_impl(int code) override { quit_code = code; }
+    static shell::monitor monitor() { return {"screen", 0, 0, 2400, 1350, 1.25}; }
+};
+
+}  // namespace shell_test
