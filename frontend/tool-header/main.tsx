@@ -5,6 +5,7 @@ import { ChakraProvider } from "@chakra-ui/react";
 import { system } from "@/components/theme";
 import { ColorModeProvider } from "@/components/providers/ColorModeProvider";
 import { ToolHeader } from "./ToolHeader";
+import "../styles/shared.css";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

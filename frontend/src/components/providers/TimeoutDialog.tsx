@@ -1,5 +1,5 @@
 // "Are you still there?": opened after five minutes without input in a session.
-import { ChevronLeftIcon, ChevronRightIcon } from "@heroicons/react/24/outline";
+import { ChevronLeftIcon, ChevronRightIcon } from "@/components/icons";
 import { Flex } from "@chakra-ui/react";
 import { SButton } from "@/src/components/scaled/SButton";
 import { SDialog } from "@/src/components/scaled/SDialog";
