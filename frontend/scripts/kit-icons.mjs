@@ -136,15 +136,15 @@ function parseSvg(text) {
 
 const central = new Set(["Kazakhstan", "Uzbekistan", "Turkmenistan", "Kyrgyzstan", "Tajikistan", "Azerbaijan", "Armenia", "Georgia"]);
 
-function largestRingBox(geometry) {
-  const polys = geometry.type === "Polygon" ? [geometry.coordinates] : geometry.coordinates;
-  let best = null;
-  for (const p of polys) if (!best || p[0].length > best.length) best = p[0];
-  const xs = best.map((c) => c[0]), ys = best.map((c) => c[1]);
+function ringCentre(ring) {
+  let xs = ring.map((c) => c[0]);
+  const ys = ring.map((c) => c[1]);
+  // A ring across the date line (Fiji, the far east of Russia) is measured from the east.
+  if (Math.max(...xs) - Math.min(...xs) > 180) xs = xs.map((x) => (x < 0 ? x + 360 : x));
   return [(Math.min(...xs) + Math.max(...xs)) / 2, (Math.min(...ys) + Math.max(...ys)) / 2];
 }
 
-/** The regions a country belongs to, judged from its name and the centre of its largest part. */
+/** The regions of one part of a country, judged from the country's name and the part's centre. */
 export function regionsOf(name, [cx, cy]) {
   if (cy < -58 || name === "Fr. S. Antarctic Lands") return [];
   if (name === "Russia") return ["eurasia"];
@@ -161,20 +161,19 @@ function regionPaths() {
   const { feature } = require("topojson-client");
   const topo = JSON.parse(readFileSync(require.resolve("world-atlas/countries-110m.json"), "utf8"));
   const countries = feature(topo, topo.objects.countries).features;
+  // Each part of a country is placed on its own (an overseas department belongs where it lies).
   const groups = {};
   for (const c of countries) {
-    for (const r of regionsOf(c.properties.name, largestRingBox(c.geometry))) (groups[r] ??= []).push(c);
+    const polys = c.geometry.type === "Polygon" ? [c.geometry.coordinates] : c.geometry.coordinates;
+    for (const p of polys) for (const r of regionsOf(c.properties.name, ringCentre(p[0]))) (groups[r] ??= []).push(p);
   }
   regionCache = {};
-  for (const [region, list] of Object.entries(groups)) {
+  for (const [region, polys] of Object.entries(groups)) {
     // Keep each region on one side of the date line.
     const east = region === "eurasia" || region === "asia-pacific";
     const lon = (x) => (east && x < -150 ? x + 360 : !east && x > 150 ? x - 360 : x);
     const rings = [];
-    for (const c of list) {
-      const polys = c.geometry.type === "Polygon" ? [c.geometry.coordinates] : c.geometry.coordinates;
-      for (const p of polys) for (const ring of p) rings.push(ring.map(([x, y]) => [lon(x), y]));
-    }
+    for (const p of polys) for (const ring of p) rings.push(ring.map(([x, y]) => [lon(x), y]));
     const ys = rings.flat().map((p) => p[1]);
     const midLat = ((Math.min(...ys) + Math.max(...ys)) / 2) * (Math.PI / 180);
     const k = Math.cos(midLat);

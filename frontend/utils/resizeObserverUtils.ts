@@ -30,21 +30,20 @@ export function readEntrySize(entry: ResizeObserverEntry, box: ObservedBox): { w
   return { width: entry.contentRect.width, height: entry.contentRect.height };
 }
 
-/** Re-renders the caller every 500 ms until `ref` holds an element; returns that element. */
-function useAttachedElement<T extends Element>(ref: RefObject<T | null>): T | null {
-  const [, force] = useState(0);
-  const el = ref.current;
+/** Re-renders the caller every 500 ms until `ref` holds an element; the returned tick changes then. */
+function useAttachPoll(ref: RefObject<Element | null>): number {
+  const [tick, setTick] = useState(0);
   useEffect(() => {
-    if (el) return;
+    if (ref.current) return;
     const timer = setInterval(() => {
       if (ref.current) {
         clearInterval(timer);
-        force((n) => n + 1);
+        setTick((n) => n + 1);
       }
     }, ATTACH_POLL_MS);
     return () => clearInterval(timer);
-  }, [el, ref]);
-  return el;
+  }, [ref, tick]);
+  return tick;
 }
 
 export function useResizeObserver<T extends Element>({ ref, box = "content-box", onResize }: UseResizeObserverOptions<T>): Size {
@@ -53,7 +52,8 @@ export function useResizeObserver<T extends Element>({ ref, box = "content-box",
   const mounted = useRef(false);
   const onResizeRef = useRef(onResize);
   onResizeRef.current = onResize;
-  const el = useAttachedElement(ref);
+  const tick = useAttachPoll(ref);
+  const current = ref.current;
 
   useEffect(() => {
     mounted.current = true;
@@ -63,6 +63,7 @@ export function useResizeObserver<T extends Element>({ ref, box = "content-box",
   }, []);
 
   useLayoutEffect(() => {
+    const el = ref.current;
     if (!el || typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(([entry]) => {
       if (!entry) return;
@@ -74,7 +75,7 @@ export function useResizeObserver<T extends Element>({ ref, box = "content-box",
     });
     observer.observe(el, { box });
     return () => observer.disconnect();
-  }, [el, box]);
+  }, [ref, box, tick, current]);
 
   return size;
 }
