@@ -1,0 +1,79 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, type FakeShell } from "@/utils/shell/fake";
+import { resetFilesystemForTests } from "@/utils/filesystem";
+import { fontStyleId, getFontExtension, getOrDownloadFont, isSafeFontName, loadFont } from "./fonts";
+
+describe("font names and files", () => {
+  it.each([
+    ["https://fonts.example/s/lora/v1/abc.woff2", "woff2"],
+    ["https://fonts.example/s/lora/v1/abc.TTF?x=1", "ttf"],
+    ["https://fonts.example/s/lora/v1/abc.otf#frag", "otf"],
+    ["https://fonts.example/s/lora.v1/file", "ttf"],
+    ["https://fonts.example/file.exe", "ttf"],
+    ["relative/path/font.woff", "woff"],
+  ])("%s is stored as .%s", (url, ext) => expect(getFontExtension(url)).toBe(ext));
+
+  it.each([
+    ["Lora", true], ["Open Sans", true], ["../evil", false], ["a/b", false], ["a\\b", false], ["a\u0001", false], ["", false],
+  ])("%j is a usable name: %s", (name, ok) => expect(isSafeFontName(name)).toBe(ok));
+});
+
+describe("loadFont", () => {
+  afterEach(() => document.head.querySelectorAll("style[id^=font-]").forEach((e) => e.remove()));
+
+  it("adds one style element per family with a rule per variant", () => {
+    const font = { family: "Open Sans", files: { regular: "a.ttf", "700italic": "b.ttf" }, type: "google" };
+    loadFont(font);
+    loadFont(font);
+    const styles = document.querySelectorAll(`#${fontStyleId("Open Sans")}`);
+    expect(styles).toHaveLength(1);
+    expect(styles[0].textContent).toContain("font-weight: 700; font-style: italic");
+    expect(styles[0].textContent).toContain("font-weight: regular; font-style: normal");
+  });
+
+  it("keeps a hostile family name inside its string", () => {
+    loadFont({ family: 'X"; } body { display: none } @font-face { font-family: "Y', files: { "400": "a.ttf" }, type: "google" });
+    const sheet = (document.head.querySelector("style[id^=font-]") as HTMLStyleElement).sheet!;
+    expect(sheet.cssRules).toHaveLength(1);
+    expect(sheet.cssRules[0].cssText.startsWith("@font-face")).toBe(true);
+  });
+});
+
+describe("getOrDownloadFont", () => {
+  let shell: FakeShell;
+  const listing = { items: [{ family: "Lora Regular", version: "v2", files: { "400": "https://fonts.example/lora-400.woff2", italic: "https://fonts.example/lora-i.ttf" } }] };
+  beforeEach(() => {
+    resetFilesystemForTests();
+    vi.stubEnv("VITE_FONTS_API_URL", "http://127.0.0.1:9/");
+    vi.stubGlobal("fetch", vi.fn(async () => new Response(JSON.stringify(listing))));
+    shell = installFakeShell({ appDataDir: "/d" });
+  });
+  afterEach(() => {
+    shell.uninstall();
+    vi.unstubAllEnvs();
+    vi.unstubAllGlobals();
+    document.head.querySelectorAll("style[id^=font-]").forEach((e) => e.remove());
+  });
+
+  it("downloads each variant once per version, writes font.json last, under the theme's family name", async () => {
+    await getOrDownloadFont("Lora", true);
+    expect(shell.callsOf("download_file").map((a) => a.path)).toEqual(["/d/fonts/Lora/400.woff2", "/d/fonts/Lora/italic.ttf"]);
+    const order = shell.calls.map((c) => c.name);
+    expect(order.lastIndexOf("fs.write_text_file")).toBeGreaterThan(order.lastIndexOf("download_file"));
+    const stored = shell.files.get("/d/fonts/Lora/font.json") as string;
+    expect(stored).toContain('\n  "family": "Lora"');
+    expect(document.getElementById("font-Lora")).not.toBeNull();
+
+    await getOrDownloadFont("Lora", true);
+    expect(shell.callsOf("download_file")).toHaveLength(2);
+  });
+
+  it("loads from disk offline without asking the service", async () => {
+    await getOrDownloadFont("Lora", true);
+    document.head.querySelectorAll("style[id^=font-]").forEach((e) => e.remove());
+    (fetch as unknown as ReturnType<typeof vi.fn>).mockClear();
+    await getOrDownloadFont("Lora", false);
+    expect(fetch).not.toHaveBeenCalled();
+    expect(document.getElementById("font-Lora")).not.toBeNull();
+  });
+});

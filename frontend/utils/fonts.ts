@@ -1,0 +1,137 @@
+// Fonts: Inter ships with the page; a workspace's own family comes from the fonts service and,
+// inside the shell, is kept under "fonts/<family>/" with its "font.json", once per version.
+import { useEffect } from "react";
+import { isDesktop } from "@/utils/shell";
+import { ensureDirectoryExists, makeFileSrc, readFile, saveFile, writeFile } from "@/utils/filesystem";
+
+export type WorkspaceFontMeta = {
+  family?: string;
+  files?: Record<string, string>;
+  version?: string;
+  type: "google" | (string & {});
+};
+
+const env = import.meta.env as Record<string, string | undefined>;
+/** Base address of the fonts service (ends with "/") and its API key: deployment settings. */
+export const fontsServiceUrl = () => (env.VITE_FONTS_API_URL ?? "").trim();
+export const fontsServiceKey = () => (env.VITE_FONTS_API_KEY ?? "").trim();
+
+// A family or variant name becomes a folder or file name: nothing that could leave the folder.
+// eslint-disable-next-line no-control-regex
+const unsafeName = /[/\\]|\.\.|[\u0000-\u001f\u007f]/;
+export const isSafeFontName = (name: string | undefined): name is string => !!name && !unsafeName.test(name);
+
+const fontExtensions = new Set(["ttf", "otf", "woff", "woff2"]);
+/** The extension of a font file's URL, from its last path segment; "ttf" unless a known one. */
+export function getFontExtension(url: string): string {
+  let pathname = url.split(/[?#]/)[0];
+  try {
+    pathname = new URL(url).pathname;
+  } catch {
+    // not an absolute URL: take it as a path
+  }
+  const segment = pathname.split("/").pop() ?? "";
+  const dot = segment.lastIndexOf(".");
+  const ext = dot >= 0 ? segment.slice(dot + 1).toLowerCase() : "";
+  return fontExtensions.has(ext) ? ext : "ttf";
+}
+
+/** The service's listing of one family (first item), marked as a "google" font. */
+export async function getGoogleFont(family: string): Promise<WorkspaceFontMeta> {
+  const base = fontsServiceUrl();
+  if (!base) throw new Error("No fonts service is configured");
+  const url = new URL("webfonts/v1/webfonts", base.endsWith("/") ? base : base + "/");
+  url.searchParams.set("key", fontsServiceKey());
+  url.searchParams.set("family", family);
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`Fonts service answered ${response.status}`);
+  const item = ((await response.json()) as { items?: WorkspaceFontMeta[] }).items?.[0];
+  return { family: item?.family, files: item?.files, version: item?.version, type: "google" };
+}
+
+const cssString = (text: string) => `"${text.replace(/["\\\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}"`;
+export const fontStyleId = (family: string) => `font-${family.replace(/\s+/g, "-")}`;
+
+/** One font-face rule per variant, in a style element of its own (added once per family). */
+export function loadFont(font: WorkspaceFontMeta): void {
+  if (!font.family || !font.files) return;
+  const id = fontStyleId(font.family);
+  if (document.getElementById(id)) return;
+  const rules = Object.entries(font.files).map(([variant, src]) => {
+    const weight = variant.replace("italic", "").trim();
+    const style = variant.includes("italic") ? "italic" : "normal";
+    // A weight is a number or a keyword; anything else falls back to normal.
+    const cssWeight = /^[0-9a-z]+$/i.test(weight) ? weight : "normal";
+    return `@font-face { font-family: ${cssString(font.family!)}; src: url(${cssString(src)}); font-weight: ${cssWeight}; font-style: ${style}; }`;
+  });
+  const element = document.createElement("style");
+  element.id = id;
+  element.textContent = rules.join("\n");
+  document.head.appendChild(element);
+}
+
+const fontJsonPath = (family: string) => `fonts/${family}/font.json`;
+
+async function readStoredFont(family: string): Promise<WorkspaceFontMeta | undefined> {
+  try {
+    return JSON.parse(await readFile(fontJsonPath(family))) as WorkspaceFontMeta;
+  } catch {
+    return undefined;
+  }
+}
+
+/** Inside the shell: download the family when its version changed (online), then load it from disk. */
+export async function getOrDownloadFont(family: string, online: boolean): Promise<void> {
+  if (!isSafeFontName(family)) throw new Error(`Refusing font family name ${JSON.stringify(family)}`);
+  if (online) {
+    const remote = await getGoogleFont(family);
+    const stored = await readStoredFont(family);
+    if (remote.family && remote.files && stored?.version !== remote.version) {
+      await ensureDirectoryExists(`fonts/${family}`);
+      const files: Record<string, string> = {};
+      for (const [variant, url] of Object.entries(remote.files)) {
+        if (!isSafeFontName(variant)) throw new Error(`Refusing font variant name ${JSON.stringify(variant)}`);
+        const relative = `fonts/${family}/${variant}.${getFontExtension(url)}`;
+        await saveFile(url, relative);
+        files[variant] = await makeFileSrc(relative);
+      }
+      // Stored under the theme's family name, so that it is found again whatever the service calls it.
+      await writeFile(fontJsonPath(family), JSON.stringify({ ...remote, family, files }, null, 2));
+    }
+  }
+  const font = await readStoredFont(family);
+  if (font) {
+    // Local-file URLs change with every start of the host; rebuild them from the stored names.
+    const files: Record<string, string> = {};
+    for (const [variant, url] of Object.entries(font.files ?? {})) {
+      files[variant] = await makeFileSrc(`fonts/${family}/${variant}.${getFontExtension(url)}`);
+    }
+    loadFont({ ...font, family, files });
+  }
+}
+
+/** Registers the Inter faces shipped with the page, every time the screen host mounts. */
+export function useDefaultFont(): void {
+  useEffect(() => {
+    if (typeof FontFace === "undefined") return;
+    const faces = [
+      new FontFace("Inter", "url(/common/fonts/Inter-VariableFont.ttf)", { style: "normal", weight: "100 900" }),
+      new FontFace("Inter", "url(/common/fonts/Inter-Italic-VariableFont.ttf)", { style: "italic", weight: "100 900" }),
+    ];
+    Promise.all(faces.map((face) => face.load()))
+      .then((loaded) => loaded.forEach((face) => document.fonts.add(face)))
+      .catch((error) => console.warn("Failed to load Inter fonts:", error));
+  }, []);
+}
+
+/** Loads the theme's family whenever it or the online state changes. */
+export function useLoadFont(fontFamily: string | undefined, online: boolean): void {
+  useEffect(() => {
+    const family = fontFamily || "Inter";
+    if (family === "Inter") return;
+    const attempt = isDesktop()
+      ? getOrDownloadFont(family, online)
+      : getGoogleFont(family).then((font) => loadFont(font));
+    attempt.catch((error) => console.warn(`Font ${family} not loaded:`, error));
+  }, [fontFamily, online]);
+}
