@@ -9,7 +9,7 @@ import { resetPassword, signIn } from "@/utils/auth/auth";
 import { validEmail } from "@/utils/helpers";
 import { AnimatedTiles } from "./AnimatedTiles";
 import { Backdrop } from "./Backdrop";
-import { SignInField } from "./SignInField";
+import { TextField } from "@/components/form/TextField";
 import { showAuthError, showResetError, showResetSent } from "./authToasts";
 
 const fieldLook = { variant: "subtle", border: "1px solid rgba(0, 0, 0, 0.2)" } as const;
@@ -71,7 +71,7 @@ export function SignIn() {
               <Text fontSize="xl">Log in to your tessarine account.</Text>
             </Flex>
             <Flex direction="column" alignSelf="stretch" gap={4}>
-              <SignInField
+              <TextField
                 {...fieldLook}
                 label="Email"
                 placeholder="Enter email..."
@@ -79,7 +79,7 @@ export function SignIn() {
                 value={email}
                 onChange={(event) => setEmail(event.target.value)}
               />
-              <SignInField
+              <TextField
                 {...fieldLook}
                 label="Password"
                 placeholder="Enter password..."
