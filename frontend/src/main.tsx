@@ -1,3 +1,6 @@
 import { createRoot } from "react-dom/client";
+import { Root } from "./App";
+import { startPage } from "./pageStart";
 
-createRoot(document.getElementById("root")!).render(<div>Tessarine Veltrano</div>);
+startPage();
+createRoot(document.getElementById("root")!).render(<Root />);

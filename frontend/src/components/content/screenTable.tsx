@@ -1,0 +1,13 @@
+// The screens the host can show, in drawing order. A screen whose view isn't part of this build
+// shows only the page's background.
+import type { ComponentType } from "react";
+import type { Screen } from "@/src/utils/screens";
+
+export type View = { screen: Screen; Component: ComponentType | null; keepMounted: boolean };
+
+export const screenTable: View[] = [
+  { screen: "init", Component: null, keepMounted: false },
+  { screen: "screensaver", Component: null, keepMounted: false },
+  { screen: "trait-selection", Component: null, keepMounted: true },
+  { screen: "result", Component: null, keepMounted: false },
+];
