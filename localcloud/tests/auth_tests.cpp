@@ -1,0 +1,211 @@
+#include "support.hpp"
+#include "token.hpp"
+
+using namespace localcloud;
+using namespace localcloud::testing;
+
+namespace {
+
+const std::string sign_in_path = "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword";
+const std::string lookup_path = "/identitytoolkit.googleapis.com/v1/accounts:lookup";
+const std::string oob_path = "/identitytoolkit.googleapis.com/v1/accounts:sendOobCode";
+const std::string auth_uri_path = "/identitytoolkit.googleapis.com/v1/accounts:createAuthUri";
+const std::string refresh_path = "/securetoken.googleapis.com/v1/token";
+
+std::string auth_message(const http_response& r) { return body_of(r)["error"]["message"].get<std::string>(); }
+
+struct auth_fixture : ::testing::Test {
+    fixture f;
+    std::string op_uid, admin_uid;
+    void SetUp() override {
+        op_uid = upsert_user(f.ctx, "Operator@Example.test", "right-password", false);
+        admin_uid = upsert_user(f.ctx, "admin@example.test", "admin-password", true);
+    }
+    http_response sign_in(const json& body) { return f.call("POST", sign_in_path + "?key=k", body.dump()); }
+};
+
+TEST_F(auth_fixture, sign_in_returns_a_signed_token_that_carries_the_account) {
+    auto r = sign_in({{"email", "operator@example.test"}, {"password", "right-password"}, {"returnSecureToken", true}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto b = body_of(r);
+    EXPECT_EQ(b["localId"], op_uid);
+    EXPECT_EQ(b["email"], "operator@example.test");
+    EXPECT_EQ(b["expiresIn"], "3600");
+    EXPECT_FALSE(b["refreshToken"].get<std::string>().empty());
+    auto v = f.ctx.signer.verify(b["idToken"], f.now->load() / 1000);
+    ASSERT_EQ(v.status, token_check::valid);
+    EXPECT_EQ(v.claims.uid, op_uid);
+    EXPECT_FALSE(v.claims.admin);
+    EXPECT_EQ(v.claims.expires - v.claims.issued_at, 3600);
+}
+
+TEST_F(auth_fixture, only_administrators_get_the_admin_claim) {
+    auto admin = body_of(sign_in({{"email", "admin@example.test"}, {"password", "admin-password"}}));
+    auto payload = json::parse(*base64url_decode(admin["idToken"].get<std::string>().substr(
+        admin["idToken"].get<std::string>().find('.') + 1,
+        admin["idToken"].get<std::string>().rfind('.') - admin["idToken"].get<std::string>().find('.') - 1)));
+    EXPECT_EQ(payload["admin"], true);
+    auto op = body_of(sign_in({{"email", "operator@example.test"}, {"password", "right-password"}}));
+    auto v = f.ctx.signer.verify(op["idToken"], f.now->load() / 1000);
+    EXPECT_FALSE(v.claims.admin);
+}
+
+struct sign_in_case {
+    const char* name;
+    json body;
+    const char* code;
+};
+
+TEST_F(auth_fixture, sign_in_failures_answer_the_codes_the_client_maps) {
+    const sign_in_case cases[] = {
+        {"wrong password", {{"email", "operator@example.test"}, {"password", "nope-nope"}}, "INVALID_LOGIN_CREDENTIALS"},
+        {"unknown e-mail", {{"email", "ghost@example.test"}, {"password", "whatever"}}, "INVALID_LOGIN_CREDENTIALS"},
+        {"malformed e-mail", {{"email", "not-an-address"}, {"password", "x"}}, "INVALID_EMAIL"},
+        {"no dot in domain", {{"email", "a@b"}, {"password", "x"}}, "INVALID_EMAIL"},
+        {"empty e-mail", {{"email", ""}, {"password", "x"}}, "MISSING_EMAIL"},
+        {"absent e-mail", {{"password", "x"}}, "MISSING_EMAIL"},
+        {"empty password", {{"email", "operator@example.test"}, {"password", ""}}, "MISSING_PASSWORD"},
+        {"password not text", {{"email", "operator@example.test"}, {"password", 12345}}, "MISSING_PASSWORD"},
+    };
+    for (const auto& c : cases) {
+        auto r = sign_in(c.body);
+        EXPECT_EQ(r.status, 400) << c.name;
+        EXPECT_EQ(auth_message(r), c.code) << c.name;
+        EXPECT_EQ(body_of(r)["error"]["code"], 400) << c.name;
+        EXPECT_EQ(body_of(r)["error"]["errors"][0]["message"], c.code) << c.name;
+    }
+}
+
+TEST_F(auth_fixture, malformed_json_is_refused_without_touching_accounts) {
+    for (const char* body : {"{", "[1,2]", "", "{\"email\": \"a\"", "null"}) {
+        auto r = f.call("POST", sign_in_path, body);
+        EXPECT_EQ(r.status, 400) << body;
+        EXPECT_EQ(auth_message(r).rfind("INVALID_ARGUMENT", 0), 0u) << body;
+    }
+    EXPECT_EQ(f.db.user_by_uid(op_uid)->failed_count, 0);
+}
+
+TEST_F(auth_fixture, repeated_failures_lock_the_account_until_the_lock_ends) {
+    const json bad = {{"email", "operator@example.test"}, {"password", "wrong-wrong"}};
+    const json good = {{"email", "operator@example.test"}, {"password", "right-password"}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(auth_message(sign_in(bad)), "INVALID_LOGIN_CREDENTIALS") << i;
+    auto locked = sign_in(good);
+    EXPECT_EQ(locked.status, 400);
+    EXPECT_EQ(auth_message(locked).rfind("TOO_MANY_ATTEMPTS_TRY_LATER : ", 0), 0u) << auth_message(locked);
+    // Another account is not affected.
+    EXPECT_EQ(sign_in({{"email", "admin@example.test"}, {"password", "admin-password"}}).status, 200);
+    f.advance_ms(5 * 60 * 1000 + 1);
+    EXPECT_EQ(sign_in(good).status, 200);
+}
+
+TEST_F(auth_fixture, a_success_resets_the_failure_count) {
+    const json bad = {{"email", "operator@example.test"}, {"password", "wrong-wrong"}};
+    const json good = {{"email", "operator@example.test"}, {"password", "right-password"}};
+    for (int i = 0; i < 4; ++i) sign_in(bad);
+    EXPECT_EQ(sign_in(good).status, 200);
+    for (int i = 0; i < 4; ++i) sign_in(bad);
+    EXPECT_EQ(sign_in(good).status, 200);
+}
+
+TEST_F(auth_fixture, passwords_are_stored_as_argon2id_hashes) {
+    auto u = f.db.user_by_uid(op_uid);
+    EXPECT_EQ(u->password_hash.rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(u->password_hash.find("right-password"), std::string::npos);
+}
+
+TEST_F(auth_fixture, lookup_describes_the_account_and_its_admin_attribute) {
+    auto r = f.call("POST", lookup_path, json{{"idToken", f.token_for(admin_uid, true)}}.dump());
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto user = body_of(r)["users"][0];
+    EXPECT_EQ(user["localId"], admin_uid);
+    EXPECT_EQ(user["email"], "admin@example.test");
+    EXPECT_EQ(user["providerUserInfo"][0]["providerId"], "password");
+    EXPECT_EQ(json::parse(user["customAttributes"].get<std::string>())["admin"], true);
+}
+
+TEST_F(auth_fixture, lookup_refuses_expired_and_forged_tokens) {
+    std::string expired = f.token_for(op_uid, false, 60);
+    f.advance_ms(61 * 1000);
+    token_signer other(std::string(32, 'x'), "test-project");
+    std::int64_t s = f.now->load() / 1000;
+    std::string forged = other.sign({op_uid, "operator@example.test", true, s, s, s + 3600});
+    std::string good = f.token_for(op_uid);
+    std::string tampered = good.substr(0, good.find('.') + 1) +
+                           base64url_encode(R"({"sub":"x","aud":"test-project","iat":1,"exp":99999999999,"admin":true})") +
+                           good.substr(good.rfind('.'));
+    std::string wrong_project = token_signer(test_secret(), "other").sign({op_uid, "", false, s, s, s + 3600});
+    const std::pair<const char*, std::string> cases[] = {
+        {"expired", expired}, {"forged", forged}, {"tampered payload", tampered}, {"other project", wrong_project},
+        {"garbage", "abc.def"}, {"empty", ""}};
+    for (const auto& [name, token] : cases) {
+        auto r = f.call("POST", lookup_path, json{{"idToken", token}}.dump());
+        EXPECT_EQ(r.status, 400) << name;
+        EXPECT_EQ(auth_message(r), std::string(name) == std::string("expired") ? "TOKEN_EXPIRED" : "INVALID_ID_TOKEN")
+            << name;
+    }
+}
+
+TEST_F(auth_fixture, refresh_gives_a_fresh_token_with_the_current_admin_flag) {
+    auto signed_in = body_of(sign_in({{"email", "operator@example.test"}, {"password", "right-password"}}));
+    upsert_user(f.ctx, "operator@example.test", "right-password", true);  // promoted meanwhile
+    f.advance_ms(2 * 3600 * 1000);
+    auto r = f.call("POST", refresh_path + "?key=k",
+                    "grant_type=refresh_token&refresh_token=" + signed_in["refreshToken"].get<std::string>());
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto b = body_of(r);
+    EXPECT_EQ(b["user_id"], op_uid);
+    EXPECT_EQ(b["expires_in"], "3600");
+    auto v = f.ctx.signer.verify(b["id_token"], f.now->load() / 1000);
+    EXPECT_EQ(v.status, token_check::valid);
+    EXPECT_TRUE(v.claims.admin);
+}
+
+TEST_F(auth_fixture, refresh_refuses_unknown_tokens) {
+    EXPECT_EQ(auth_message(f.call("POST", refresh_path, "grant_type=refresh_token&refresh_token=made-up")),
+              "INVALID_REFRESH_TOKEN");
+    EXPECT_EQ(auth_message(f.call("POST", refresh_path, "grant_type=refresh_token")), "MISSING_REFRESH_TOKEN");
+    EXPECT_EQ(auth_message(f.call("POST", refresh_path, "grant_type=password")), "INVALID_GRANT_TYPE");
+}
+
+TEST_F(auth_fixture, password_reset_goes_to_the_outbox_only_for_known_accounts) {
+    auto r = f.call("POST", oob_path, json{{"requestType", "PASSWORD_RESET"}, {"email", "Operator@example.test"}}.dump());
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(body_of(r)["email"], "operator@example.test");
+    auto box = f.db.outbox();
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0].email, "operator@example.test");
+    EXPECT_EQ(box[0].request_type, "PASSWORD_RESET");
+    EXPECT_NE(box[0].link.find(box[0].oob_code), std::string::npos);
+
+    const std::pair<json, const char*> failures[] = {
+        {{{"requestType", "PASSWORD_RESET"}, {"email", "ghost@example.test"}}, "EMAIL_NOT_FOUND"},
+        {{{"requestType", "PASSWORD_RESET"}, {"email", "bad"}}, "INVALID_EMAIL"},
+        {{{"requestType", "PASSWORD_RESET"}, {"email", ""}}, "MISSING_EMAIL"},
+        {{{"email", "operator@example.test"}}, "MISSING_REQ_TYPE"},
+    };
+    for (const auto& [body, code] : failures) EXPECT_EQ(auth_message(f.call("POST", oob_path, body.dump())), code) << code;
+    EXPECT_EQ(f.db.outbox().size(), 1u);
+}
+
+TEST_F(auth_fixture, sign_in_methods_are_listed_for_known_addresses_only) {
+    auto known = body_of(f.call("POST", auth_uri_path, json{{"identifier", "operator@example.test"}, {"continueUri", "http://localhost"}}.dump()));
+    EXPECT_EQ(known["signinMethods"], json::array({"password"}));
+    EXPECT_EQ(known["registered"], true);
+    auto unknown = body_of(f.call("POST", auth_uri_path, json{{"identifier", "ghost@example.test"}}.dump()));
+    EXPECT_EQ(unknown["signinMethods"], json::array());
+    EXPECT_EQ(auth_message(f.call("POST", auth_uri_path, json{{"identifier", "bad"}}.dump())), "INVALID_IDENTIFIER");
+}
+
+TEST(accounts, adding_an_account_validates_and_replaces_by_email) {
+    fixture f;
+    EXPECT_THROW(upsert_user(f.ctx, "bad", "long-enough", false), std::invalid_argument);
+    EXPECT_THROW(upsert_user(f.ctx, "a@example.test", "short", false), std::invalid_argument);
+    auto uid = upsert_user(f.ctx, "a@example.test", "first-pass", false);
+    EXPECT_EQ(upsert_user(f.ctx, "A@EXAMPLE.test", "second-pass", true), uid);
+    auto u = f.db.user_by_uid(uid);
+    EXPECT_TRUE(u->admin);
+    EXPECT_EQ(crypto_pwhash_str_verify(u->password_hash.c_str(), "second-pass", 11), 0);
+    EXPECT_THROW(upsert_user(f.ctx, "b@example.test", "first-pass", false, uid), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "query.hpp"
+#include "support.hpp"
+
+using namespace localcloud;
+using namespace localcloud::testing;
+
+namespace {
+
+const std::string call_path = "/test-project/us-central1/getDocs";
+
+struct getdocs : ::testing::Test {
+    fixture f;
+    void SetUp() override {
+        auto stamps = [](json d) {
+            d["created"] = 1;
+            d["createdBy"] = "u";
+            d["updated"] = 2;
+            d["updatedBy"] = "u";
+            return d;
+        };
+        f.put("Workspace", "w1", stamps({{"title", "banana"}, {"scope", "qyx"}, {"isArchived", false}, {"userIds", {"alice", "bob"}}, {"rank", 2}}));
+        f.put("Workspace", "w2", stamps({{"title", "Zebra"}, {"scope", "qyx"}, {"isArchived", false}, {"userIds", {"alice"}}, {"rank", 2.0}}));
+        f.put("Workspace", "w3", stamps({{"title", "\xC3\x84pfel"}, {"scope", "qyx"}, {"isArchived", true}, {"userIds", {"bob"}}, {"rank", 1}}));
+        f.put("Workspace", "w4", stamps({{"title", "apple"}, {"scope", "other"}, {"isArchived", false}, {"userIds", json::array()}, {"rank", "2"}}));
+        f.put("Workspace", "w5", stamps({{"scope", "qyx"}, {"isArchived", 0}, {"userIds", "alice"}}));
+        f.put("Workspace", "w6", stamps({{"title", "apple"}, {"scope", "qyx"}, {"isArchived", "false"}, {"userIds", {"carol"}}}));
+        f.put("facilities", "f1", stamps({{"title", "Lobby"}, {"workspaceId", "w1"}, {"hasImage", true}, {"location", {{"city", "X"}}}}));
+        f.put("facilities", "f2", stamps({{"title", "Annex"}, {"workspaceId", "w2"}}));
+        f.put("facilities", "f3", stamps({{"title", "Hall"}, {"workspaceId", "w3"}}));
+    }
+
+    http_response list(const json& props, const std::string& token) {
+        return f.call("POST", call_path, json{{"data", props}}.dump(), token);
+    }
+    std::vector<std::string> ids(const json& props) {
+        auto r = list(props, f.token_for("root", true));
+        EXPECT_EQ(r.status, 200) << props.dump() << " " << r.body;
+        std::vector<std::string> out;
+        json b = body_of(r);
+        for (const auto& d : b["result"]) out.push_back(d["id"]);
+        return out;
+    }
+};
+
+struct list_case {
+    const char* name;
+    json props;
+    std::vector<std::string> expected;
+};
+
+TEST_F(getdocs, filters_and_sort_as_a_table) {
+    const list_case cases[] = {
+        {"no constraints: all by id", {{"collection", "Workspace"}}, {"w1", "w2", "w3", "w4", "w5", "w6"}},
+        {"text equality", {{"collection", "Workspace"}, {"constraints", {{{"field", "scope"}, {"op", "=="}, {"value", "other"}}}}}, {"w4"}},
+        {"false matches only the flag false",
+         {{"collection", "Workspace"}, {"constraints", {{{"field", "isArchived"}, {"op", "=="}, {"value", false}}}}}, {"w1", "w2", "w4"}},
+        {"a number equals the same number written either way",
+         {{"collection", "Workspace"}, {"constraints", {{{"field", "rank"}, {"op", "=="}, {"value", 2}}}}}, {"w1", "w2"}},
+        {"array-contains looks only into lists",
+         {{"collection", "Workspace"}, {"constraints", {{{"field", "userIds"}, {"op", "array-contains"}, {"value", "alice"}}}}}, {"w1", "w2"}},
+        {"in", {{"collection", "facilities"}, {"constraints", {{{"field", "workspaceId"}, {"op", "in"}, {"value", {"w1", "w3"}}}}}}, {"f1", "f3"}},
+        {"constraints are ANDed",
+         {{"collection", "Workspace"},
+          {"constraints", {{{"field", "scope"}, {"op", "=="}, {"value", "qyx"}}, {{"field", "isArchived"}, {"op", "=="}, {"value", false}}}}},
+         {"w1", "w2"}},
+        {"sort ascending in code-point order, documents without the field dropped",
+         {{"collection", "Workspace"}, {"sort", {{"by", "title"}, {"order", "ASC"}}}}, {"w2", "w4", "w6", "w1", "w3"}},
+        {"sort descending",
+         {{"collection", "Workspace"}, {"sort", {{"by", "title"}, {"order", "DESC"}}}}, {"w3", "w1", "w6", "w4", "w2"}},
+        {"two constraints and a sort",
+         {{"collection", "Workspace"},
+          {"constraints", {{{"field", "scope"}, {"op", "=="}, {"value", "qyx"}}, {{"field", "isArchived"}, {"op", "=="}, {"value", false}}}},
+          {"sort", {{"by", "title"}, {"order", "ASC"}}}},
+         {"w2", "w1"}},
+        {"dotted field path", {{"collection", "facilities"}, {"constraints", {{{"field", "location.city"}, {"op", "=="}, {"value", "X"}}}}}, {"f1"}},
+        {"a value that tries to reach SQL is only a value",
+         {{"collection", "Workspace"}, {"constraints", {{{"field", "scope"}, {"op", "=="}, {"value", "qyx' OR '1'='1"}}}}}, {}},
+        {"in with a hostile value", {{"collection", "facilities"}, {"constraints", {{{"field", "workspaceId"}, {"op", "in"}, {"value", {"w1') OR 1=1 --"}}}}}}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ids(c.props), c.expected) << c.name << " " << c.props.dump();
+}
+
+TEST_F(getdocs, projection_keeps_the_stamps_and_the_asked_fields_only) {
+    auto r = list({{"collection", "facilities"}, {"fields", {"title", "hasImage", "missingField"}},
+                   {"constraints", {{{"field", "workspaceId"}, {"op", "=="}, {"value", "w1"}}}}},
+                  f.token_for("root", true));
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto doc = body_of(r)["result"][0];
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : doc.items()) keys.push_back(k);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"created", "createdBy", "hasImage", "id", "title", "updated", "updatedBy"}));
+    EXPECT_EQ(doc["hasImage"], true);
+    EXPECT_EQ(doc["id"], "f1");
+    // Without fields, every stored field comes back.
+    auto all = body_of(list({{"collection", "facilities"}, {"constraints", {{{"field", "workspaceId"}, {"op", "=="}, {"value", "w1"}}}}},
+                            f.token_for("root", true)))["result"][0];
+    EXPECT_EQ(all["location"]["city"], "X");
+    EXPECT_EQ(all["id"], "f1");
+}
+
+TEST_F(getdocs, malformed_requests_are_invalid_arguments_and_change_nothing) {
+    const std::pair<const char*, std::string> bodies[] = {
+        {"not json", "{"},
+        {"no data", R"({"collection":"Workspace"})"},
+        {"unknown collection", R"({"data":{"collection":"sqlite_master"}})"},
+        {"no collection", R"({"data":{}})"},
+        {"hostile field", R"({"data":{"collection":"Workspace","constraints":[{"field":"title') OR 1=1 --","op":"==","value":1}]}})"},
+        {"hostile sort", R"({"data":{"collection":"Workspace","sort":{"by":"title; DROP TABLE documents","order":"ASC"}}})"},
+        {"bad order", R"({"data":{"collection":"Workspace","sort":{"by":"title","order":"UP"}}})"},
+        {"unsupported op", R"({"data":{"collection":"Workspace","constraints":[{"field":"title","op":">","value":1}]}})"},
+        {"in without a list", R"({"data":{"collection":"Workspace","constraints":[{"field":"title","op":"in","value":"x"}]}})"},
+        {"empty in", R"({"data":{"collection":"Workspace","constraints":[{"field":"title","op":"in","value":[]}]}})"},
+        {"constraint without value", R"({"data":{"collection":"Workspace","constraints":[{"field":"title","op":"=="}]}})"},
+        {"projection with a path", R"({"data":{"collection":"Workspace","fields":["a.b"]}})"},
+    };
+    for (const auto& [name, body] : bodies) {
+        auto r = f.call("POST", call_path, body, f.token_for("root", true));
+        EXPECT_EQ(r.status, 400) << name << " " << r.body;
+        EXPECT_EQ(body_of(r)["error"]["status"], "INVALID_ARGUMENT") << name;
+    }
+    json too_many = json::array();
+    for (int i = 0; i < 31; ++i) too_many.push_back("w" + std::to_string(i));
+    EXPECT_EQ(list({{"collection", "facilities"}, {"constraints", {{{"field", "workspaceId"}, {"op", "in"}, {"value", too_many}}}}},
+                   f.token_for("root", true)).status,
+              400);
+    EXPECT_EQ(ids({{"collection", "Workspace"}}).size(), 6u);
+}
+
+struct rule_case {
+    const char* name;
+    const char* who;
+    json props;
+    int status;
+};
+
+TEST_F(getdocs, listing_rules_as_a_matrix) {
+    const rule_case cases[] = {
+        {"admin lists every workspace", "admin", {{"collection", "Workspace"}}, 200},
+        {"member lists workspaces with its own userIds constraint", "alice",
+         {{"collection", "Workspace"}, {"constraints", {{{"field", "userIds"}, {"op", "array-contains"}, {"value", "alice"}}}}}, 200},
+        {"member without the userIds constraint is denied", "alice",
+         {{"collection", "Workspace"}, {"constraints", {{{"field", "scope"}, {"op", "=="}, {"value", "qyx"}}}}}, 403},
+        {"member asking for someone else's workspaces is denied", "alice",
+         {{"collection", "Workspace"}, {"constraints", {{{"field", "userIds"}, {"op", "array-contains"}, {"value", "bob"}}}}}, 403},
+        {"facilities of own workspaces", "alice",
+         {{"collection", "facilities"}, {"constraints", {{{"field", "workspaceId"}, {"op", "in"}, {"value", {"w1", "w2"}}}}}}, 200},
+        {"facilities of a foreign workspace", "alice",
+         {{"collection", "facilities"}, {"constraints", {{{"field", "workspaceId"}, {"op", "in"}, {"value", {"w1", "w3"}}}}}}, 403},
+        {"facilities without a workspace constraint", "alice", {{"collection", "facilities"}}, 403},
+        {"templates by workspace equality", "bob",
+         {{"collection", "templates"}, {"constraints", {{{"field", "workspaceId"}, {"op", "=="}, {"value", "w3"}}}}}, 200},
+        {"users are never listed by members", "alice", {{"collection", "users"}}, 403},
+    };
+    for (const auto& c : cases) {
+        std::string token = std::string(c.who) == "admin" ? f.token_for("root", true) : f.token_for(c.who);
+        auto r = list(c.props, token);
+        EXPECT_EQ(r.status, c.status) << c.name << " " << r.body;
+        if (c.status == 403) { EXPECT_EQ(body_of(r)["error"]["status"], "PERMISSION_DENIED") << c.name; }
+    }
+    auto r = list({{"collection", "Workspace"}}, "");
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(body_of(r)["error"]["status"], "UNAUTHENTICATED");
+    EXPECT_EQ(f.call("POST", "/test-project/us-central1/otherFunction", R"({"data":{}})", f.token_for("root", true)).status, 404);
+}
+
+TEST(field_paths, names_and_dotted_names_only) {
+    const std::pair<const char*, bool> cases[] = {
+        {"title", true}, {"template.id", true}, {"a_b1", true}, {"", false}, {".a", false}, {"a.", false},
+        {"a..b", false}, {"a b", false}, {"a'", false}, {"a\"b", false}, {"$.a", false}, {"a[0]", false}};
+    for (const auto& [field, ok] : cases) EXPECT_EQ(is_field_path(field), ok) << field;
+}
+
+}  // namespace
