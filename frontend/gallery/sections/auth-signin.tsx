@@ -8,10 +8,10 @@ export const title = "Sign-in screen and logo loader";
 export default function AuthSignInSection() {
   return (
     <>
-      <Box position="relative" height="760px" overflow="hidden" data-testid="auth-signin">
+      <Box position="relative" height="100vh" overflow="hidden" data-testid="auth-signin">
         <SignIn />
       </Box>
-      <Box position="relative" height="420px" overflow="hidden" mt={4}>
+      <Box position="relative" height="100vh" overflow="hidden" mt={4}>
         <LogoLoader />
       </Box>
     </>
