@@ -75,6 +75,9 @@ export default defineConfig({
     globals: true,
     setupFiles: ["./tests/setup.ts"],
     include: ["**/*.test.{ts,tsx}"],
+    // Generous limits: the suite also runs while the C++ build and browser tests load the machine.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
     exclude: ["node_modules/**", "dist/**", "dist-gallery/**", "tests/browser/**", "tests/e2e/**", "tests/contract/**"],
   },
 });
