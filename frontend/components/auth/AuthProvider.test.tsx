@@ -81,6 +81,18 @@ describe("the gate", () => {
     expect(await screen.findByText(/kiosk: op@x.test/)).toBeInTheDocument();
   });
 
+  it("a token refresh of the same account restarts nothing", async () => {
+    fake.setAccount(operator);
+    fake.setDoc("users", "u1", { email: "op@x.test", name: "Operator" });
+    const listen = vi.spyOn(fake.binding.documents, "listen");
+    renderGate();
+    await screen.findByText(/kiosk: Operator/);
+    act(() => fake.setAccount({ ...operator }));
+    await act(async () => {});
+    expect(screen.getByText(/kiosk: Operator/)).toBeInTheDocument();
+    expect(listen).toHaveBeenCalledTimes(1);
+  });
+
   it("shows the form again when the account service ends the session", async () => {
     fake.setAccount(operator);
     renderGate();
