@@ -50,7 +50,7 @@ describe("the keyboard panel's left edge", () => {
     ["kept 20px inside the left edge", { left: 0, width: 200 }, 1920, 20],
     ["left edge wins in a narrow window", { left: 100, width: 200 }, 600, 20],
     ["centred without a field", null, 1920, 610],
-    ["at the left without a field in a narrow window", null, 500, 0],
+    ["20px in from the left without a field in a narrow window", null, 500, 20],
   ])("%s", (_name, field, windowWidth, left) => {
     expect(getKeyboardLeft(field, windowWidth)).toBe(left);
   });

@@ -33,13 +33,16 @@ export const KEYBOARD_PANEL_WIDTH = 700;
 /** Least distance between the panel and the window's left and right edges. */
 export const KEYBOARD_EDGE_GAP = 20;
 
+/** The panel's width: at most 700px, and never closer than 20px to both edges. */
+export const getKeyboardWidth = (windowWidth: number): number =>
+  Math.max(0, Math.min(KEYBOARD_PANEL_WIDTH, windowWidth - 2 * KEYBOARD_EDGE_GAP));
+
 /**
  * The panel's left edge, in pixels from the window's left edge: its centre under the field's
  * centre, but kept 20px inside both edges of the window. Without a field it is centred.
  */
 export function getKeyboardLeft(field: { left: number; width: number } | null | undefined, windowWidth: number): number {
-  const width = Math.min(KEYBOARD_PANEL_WIDTH, windowWidth);
-  if (!field) return Math.max(0, (windowWidth - width) / 2);
+  if (!field) return Math.max(0, (windowWidth - getKeyboardWidth(windowWidth)) / 2);
   const centre = field.left + field.width / 2;
   const left = Math.min(centre - KEYBOARD_PANEL_WIDTH / 2, windowWidth - KEYBOARD_PANEL_WIDTH - KEYBOARD_EDGE_GAP);
   return Math.max(KEYBOARD_EDGE_GAP, left);
