@@ -55,8 +55,10 @@ export function removeEmpty<T>(obj: T, options?: CleanOptions): T {
   }) as T;
 }
 
+export type DeepPartial<T> = T extends readonly unknown[] ? T : T extends object ? { [K in keyof T]?: DeepPartial<T[K]> } : T;
+
 /** `obj1` deep-merged with `obj2`; lists of `obj2` replace those of `obj1`. Neither input is changed. */
-export function mergeObjects<T>(obj1: T, obj2?: Partial<T> | null): T {
+export function mergeObjects<T>(obj1: T, obj2?: DeepPartial<T> | null): T {
   if (obj1 === null || obj1 === undefined) return obj1;
   if (obj2 === null || obj2 === undefined) return obj1;
   return deepmerge<T>(obj1 as Partial<T>, obj2 as Partial<T>, {
