@@ -3,7 +3,10 @@
 // backend that records what the core asks of the toolkit.
 #include <stdlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,13 +54,36 @@ struct fake_backend : shell::backend {
     std::optional<std::string> fail_window;
     int quit_code = -1;
 
-    void dispatch(std::function<void()> fn) override { queue.push_back(std::move(fn)); }
+    // dispatch may come from task threads; drain runs on the test thread, like a UI loop would.
+    std::mutex lock;
+    std::condition_variable queued;
+    void dispatch(std::function<void()> fn) override {
+        std::lock_guard guard(lock);
+        queue.push_back(std::move(fn));
+        queued.notify_all();
+    }
     void drain() {
-        while (!queue.empty()) {
-            auto fn = std::move(queue.front());
-            queue.pop_front();
+        while (true) {
+            std::function<void()> fn;
+            {
+                std::lock_guard guard(lock);
+                if (queue.empty()) return;
+                fn = std::move(queue.front());
+                queue.pop_front();
+            }
             fn();
         }
+    }
+    // Runs queued work until `done` holds (generous bound: the machine may be loaded).
+    bool drain_until(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            drain();
+            if (done()) break;
+            std::unique_lock guard(lock);
+            if (queued.wait_until(guard, limit, [&] { return !queue.empty(); }) == false) return done();
+        }
+        return true;
     }
     std::optional<std::string> create_window_impl(const shell::window_config& c) override {
         if (fail_window && *fail_window == c.label) return "the toolkit refused";

@@ -224,8 +224,12 @@ void app::on_window_destroyed(const std::string& window) {
 }
 
 void app::emit(const std::string& event, const json& payload, const std::string& target) {
-    const std::string script =
-        "window.__VELTRANO_EVENT__&&window.__VELTRANO_EVENT__(" + dump(json{{"event", event}, {"payload", payload}}) + ")";
+    emit_json(event, dump(payload), target);
+}
+
+void app::emit_json(const std::string& event, const std::string& payload_json, const std::string& target) {
+    const std::string script = "window.__VELTRANO_EVENT__&&window.__VELTRANO_EVENT__({\"event\":" + dump(event) +
+                               ",\"payload\":" + payload_json + "})";
     m_ui.dispatch([this, event, target, script] {
         std::vector<std::string> labels;
         {

@@ -163,6 +163,8 @@ public:
     // Delivers an event to every own web view that listens for it (target: a web view or window
     // label, or every web view when empty). Thread-safe.
     void emit(const std::string& event, const nlohmann::json& payload, const std::string& target = {});
+    // The same with the payload given as JSON text (its key order is kept).
+    void emit_json(const std::string& event, const std::string& payload_json, const std::string& target = {});
 
     // Registry lookups (hold the registry lock for their duration only).
     std::optional<webview_info> find_webview(std::string_view label) const;

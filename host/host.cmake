@@ -1,0 +1,37 @@
+# The host executable (build/bin/tessarine-veltrano), its test-front-end variant for the
+# end-to-end test, the host's unit tests, and the check of the Windows resources.
+find_package(nlohmann_json REQUIRED)
+
+add_library(host_main STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp)
+target_include_directories(host_main PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(host_main PRIVATE -Wall -Wextra -Werror)
+target_link_libraries(host_main PUBLIC shell_core shell_webkitgtk host_download nlohmann_json::nlohmann_json)
+
+# veltrano_host_executable(<name> <context library>)
+function(veltrano_host_executable name context)
+  add_executable(${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src/entry.cpp)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(${name} PRIVATE host_main ${context})
+endfunction()
+
+veltrano_host_executable(tessarine-veltrano shell_context)
+
+# The same executable with the small test front end of the end-to-end test compiled in.
+veltrano_application_context(shell_context_e2e "${CMAKE_SOURCE_DIR}/tests/e2e/host/page")
+veltrano_host_executable(tessarine-veltrano-e2e shell_context_e2e)
+
+add_component_test(NAME host_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/command_router_test.cpp
+  LIBS host_main shell_context_fixture)
+target_include_directories(host_tests PRIVATE ${CMAKE_SOURCE_DIR}/shell/tests)
+
+add_test(NAME host_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/host/run.sh $<TARGET_FILE:tessarine-veltrano-e2e>)
+set_tests_properties(host_e2e PROPERTIES TIMEOUT 400)
+
+# The Windows executable resources, compiled with mingw-w64's windres to prove they are well formed.
+find_program(VELTRANO_WINDRES x86_64-w64-mingw32-windres)
+if(VELTRANO_WINDRES)
+  add_test(NAME host_windows_resources
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/check_windows_resources.sh ${VELTRANO_WINDRES}
+            ${CMAKE_CURRENT_SOURCE_DIR}/resources ${CMAKE_CURRENT_BINARY_DIR}/resources-check)
+endif()

@@ -1,0 +1,146 @@
+// The host process: start-up (`program_main`), the command router and the two host commands.
+#include "main.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "download_file.h"
+#include "engine.h"
+#include "shell/args.h"
+#include "shell/generated_context.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+
+// Refuses calls from pages that are not the application's own (the shell refuses them first;
+// the router does not rely on that).
+bool refuse_outside(shell::invoke_message& msg) {
+    if (msg.caller.own_page) return false;
+    msg.reply.reject("Command " + msg.name + " not allowed by ACL");
+    return true;
+}
+
+}  // namespace
+
+void inject_js(shell::app& app, const std::string& label, const std::string& script) {
+    // The registry lock is held by the lookup only; the evaluation is queued to the UI thread.
+    if (app.find_webview(label)) app.evaluate_script(label, script);
+}
+
+void download_file_task(shell::app& app, shell::invoke_message msg) {
+    std::string url, path;
+    try {
+        url = shell::require_string(msg.args, "url", "download_file");
+        path = shell::require_string(msg.args, "path", "download_file");
+    } catch (const shell::call_error& e) {
+        msg.reply.reject(e.what());
+        return;
+    }
+    // Downloads write into the application-data directory only.
+    const shell::path_scope data_scope({"$APPDATA/**"}, app.dirs());
+    if (!data_scope.check(path)) {
+        msg.reply.reject("Failed to create file '" + path + "'");
+        return;
+    }
+    const auto error = host::download_file(url, path, [&app](const host::file_progress& progress) {
+        app.emit_json("DOWNLOAD_PROGRESS", host::file_progress_json(progress));
+    });
+    if (error) msg.reply.reject(*error);
+    else msg.reply.resolve(nullptr);
+}
+
+bool command_router(shell::app& app, shell::invoke_message& msg) {
+    if (msg.name == "inject_js") {
+        if (refuse_outside(msg)) return true;
+        std::string label, script;
+        try {
+            label = shell::require_string(msg.args, "label", "inject_js");
+            script = shell::require_string(msg.args, "string", "inject_js");
+        } catch (const shell::call_error& e) {
+            msg.reply.reject(e.what());
+            return true;
+        }
+        inject_js(app, label, script);
+        msg.reply.resolve(nullptr);
+        return true;
+    }
+    if (msg.name == "download_file") {
+        if (refuse_outside(msg)) return true;
+        shell::spawn_task([&app, call = std::move(msg)]() mutable { download_file_task(app, std::move(call)); });
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+struct context_job {
+    std::optional<shell::context> context;
+    std::string error;
+};
+
+shell::context create_context() {
+    if (const char* fail = std::getenv("VELTRANO_TEST_FAIL_CONTEXT"); fail && *fail && std::strcmp(fail, "0") != 0)
+        throw std::runtime_error("forced to fail by VELTRANO_TEST_FAIL_CONTEXT");
+    return build_application_context();
+}
+
+void* context_thread(void* data) {
+    auto* job = static_cast<context_job*>(data);
+    try {
+        job->context = create_context();
+    } catch (const std::exception& e) {
+        job->error = e.what();
+    } catch (...) {
+        job->error = "unknown failure";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int program_main() {
+    // The shell with its default settings and its three services, in this order.
+    std::vector<std::unique_ptr<shell::service>> services;
+    services.push_back(shell::make_process_service());
+    services.push_back(shell::make_updater_service());
+    services.push_back(shell::make_fs_service());
+    const shell::command_handler router = command_router;
+
+    context_job job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, context_stack_size);
+    pthread_t thread;
+    const int started = pthread_create(&thread, &attributes, context_thread, &job);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(started));
+        return 101;
+    }
+    pthread_join(thread, nullptr);
+    if (!job.context) {
+        std::fprintf(stderr, "error: the generated application context failed during its creation: %s\n",
+                     job.error.c_str());
+        return 101;
+    }
+
+    try {
+        return shell::webkitgtk::run(std::move(*job.context), std::move(services), router,
+                                     shell::shell_settings::from_environment());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error while running the application: %s\n", e.what());
+        return 101;
+    }
+}
+
+}  // namespace host
