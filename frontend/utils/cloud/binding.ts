@@ -84,3 +84,8 @@ export function getCloudBinding(): CloudBinding {
   made ??= createFirebaseBinding(getCloudSettings());
   return made;
 }
+
+/** Makes the cloud client now (page start-up) rather than at its first use. */
+export function initCloud(): void {
+  getCloudBinding();
+}

@@ -1,4 +1,4 @@
-export { setCloudBinding, getCloudBinding } from "./binding";
+export { setCloudBinding, getCloudBinding, initCloud } from "./binding";
 export type { CloudBinding, DocumentsBinding, AuthBinding, StorageBinding, StoredDoc, AccountHandle, FileMeta, FileRef } from "./binding";
 export { CloudError, errorCode } from "./errors";
 export { createTimestamp, db, getDocById, updateDoc, createDoc, deleteDoc, onDoc, type OnDocResult } from "./db";
