@@ -58,20 +58,30 @@ async function startCloud(data: string, origin: string): Promise<string> {
 }
 
 async function buildPage(outDir: string, cloudHost: string) {
-  Object.assign(process.env, {
+  // Vite takes VITE_* settings from the environment; they are set for this build only.
+  const settings: Record<string, string> = {
     VITE_CLOUD_EMULATOR_HOST: cloudHost,
     VITE_FIREBASE_API_KEY: "local-e2e-key",
     VITE_FIREBASE_PROJECT_ID: project,
     VITE_FIREBASE_AUTH_DOMAIN: "127.0.0.1",
     VITE_FIREBASE_STORAGE_BUCKET: `${project}.appspot.com`,
-  });
-  const { build } = await import("vite");
-  await build({
-    configFile: join(frontend, "vite.gallery.config.ts"),
-    root: frontend,
-    logLevel: "error",
-    build: { outDir, emptyOutDir: true },
-  });
+  };
+  const saved = Object.fromEntries(Object.keys(settings).map((name) => [name, process.env[name]]));
+  Object.assign(process.env, settings);
+  try {
+    const { build } = await import("vite");
+    await build({
+      configFile: join(frontend, "vite.gallery.config.ts"),
+      root: frontend,
+      logLevel: "error",
+      build: { outDir, emptyOutDir: true },
+    });
+  } finally {
+    for (const [name, value] of Object.entries(saved)) {
+      if (value === undefined) delete process.env[name];
+      else process.env[name] = value;
+    }
+  }
   // Sign-out loads "/": serve the gallery there as well.
   copyFileSync(join(outDir, "gallery", "index.html"), join(outDir, "index.html"));
 }
