@@ -1,8 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { renderWithKit } from "@/components/overlays/renderWithKit";
 import { TextFieldWithKeyboard } from "./TextFieldWithKeyboard";
+import { pressKeys } from "./testing";
 
 afterEach(cleanup);
 
@@ -26,20 +27,7 @@ async function openKeyboard() {
   await waitFor(() => expect(document.querySelector(".simple-keyboard [data-skbtn]")).not.toBeNull());
 }
 
-/** Presses on-screen keys by their button names ("a", "{shift}", "{space}" ...). */
-function press(...buttons: string[]) {
-  for (const button of buttons) {
-    const key = document.querySelector(`.simple-keyboard [data-skbtn="${CSS.escape(button)}"]`);
-    if (!key) throw new Error(`no key ${button} in the layout shown`);
-    act(() => {
-      fireEvent.pointerDown(key);
-      fireEvent.pointerUp(key);
-      fireEvent.mouseDown(key);
-      fireEvent.mouseUp(key);
-      fireEvent.click(key);
-    });
-  }
-}
+const press = pressKeys;
 
 describe("typing on the on-screen keyboard", () => {
   it.each<[string, string, string[], string, string]>([

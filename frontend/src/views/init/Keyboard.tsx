@@ -51,7 +51,7 @@ export function Keyboard({
   const keyboard = useRef<KeyboardInstance | null>(null);
   const valueRef = useRef(value);
   valueRef.current = value;
-  const panelField = useRef<HTMLInputElement | null>(null);
+  const panelField = useRef<(HTMLInputElement & HTMLTextAreaElement) | null>(null);
 
   // A value changed from outside (typed into the panel's field, or emptied by the caller) becomes
   // the keyboard's own text.
