@@ -149,7 +149,7 @@ export function regionsOf(name, [cx, cy]) {
   if (cy < -58 || name === "Fr. S. Antarctic Lands") return [];
   if (name === "Russia") return ["eurasia"];
   if (central.has(name)) return ["eurasia"];
-  if (cx < -25) return cy > 24 ? ["north-america"] : ["latin-america"];
+  if (cx < -25) return cy > 24 || cx < -120 ? ["north-america"] : ["latin-america"];
   if (cx <= 45 && cy > 35.5) return ["europe", "eurasia"];
   if (cx <= 63) return ["africa-middle-east"];
   return ["asia-pacific"];

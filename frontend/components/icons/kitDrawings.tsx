@@ -70,7 +70,7 @@ export const PdfIcon = drawing("PdfIcon", () => (
     <path d="M6 2.5h8l5 5v13a1 1 0 0 1-1 1H6a1 1 0 0 1-1-1v-17a1 1 0 0 1 1-1Z" fill="#FFFFFF" stroke="#A1112D" strokeWidth={1.5} />
     <path d="M14 2.5v5h5" stroke="#A1112D" strokeWidth={1.5} />
     <rect x={3} y={11} width={14} height={7} rx={1.5} fill="#E73153" />
-    <text x={10} y={16.5} textAnchor="middle" fontSize={5} fontWeight={700} fill="#FFFFFF" fontFamily="Inter, sans-serif">PDF</text>
+    <text x={10} y={16.5} textAnchor="middle" fontSize={4.2} fontWeight={700} fill="#FFFFFF" fontFamily="Inter, sans-serif">PDF</text>
   </g>
 ));
 
