@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setCloudBinding } from "./binding";
-import { getDocById, onDoc, updateDoc } from "./db";
+import { createDoc, getDocById, onDoc, updateDoc } from "./db";
 import { createFakeCloud, type FakeCloud } from "./fake";
 
 let fake: FakeCloud;
@@ -82,5 +82,14 @@ describe("onDoc", () => {
       { doc: { id: "t1", title: "B" }, code: undefined },
       { doc: null, code: "permission-denied" },
     ]);
+  });
+});
+
+describe("createDoc", () => {
+  it("stamps creation and update alike, drops a given id and nulls", async () => {
+    const created = await createDoc("u1", "content", { id: "mine", title: "T", parentId: null as unknown as string });
+    const now = 1_700_000_000_123;
+    expect(created).toEqual({ id: expect.not.stringMatching(/^mine$/), title: "T", created: now, createdBy: "u1", updated: now, updatedBy: "u1" });
+    expect(fake.docs.get(`content/${created.id}`)).toEqual({ title: "T", created: now, createdBy: "u1", updated: now, updatedBy: "u1" });
   });
 });
