@@ -1,0 +1,27 @@
+// The administrator's direct template picker; read-only offline.
+import { Menu } from "@/components/form/Menu";
+import { useOnline, useTemplates } from "@/utils/cloud";
+import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
+import { OfflineInput } from "./OfflineInput";
+import { pickerMenuProps } from "./menuStyle";
+import { toMenuOptions } from "./pickers";
+
+export function TemplateSelect() {
+  const online = useOnline();
+  const { workspace, baseTemplate, templateDocs, updateTemplateId } = useVeltranoConfig();
+  const { templates } = useTemplates(workspace?.id);
+
+  if (!online && templateDocs) return <OfflineInput label="Template" text={templateDocs.template.title} />;
+  return (
+    <Menu
+      {...pickerMenuProps}
+      width="100%"
+      label="Template"
+      placeholder="Select Template"
+      options={toMenuOptions(templates)}
+      value={baseTemplate?.id ?? ""}
+      disabled={!templates}
+      onChange={(id) => updateTemplateId(String(id))}
+    />
+  );
+}
