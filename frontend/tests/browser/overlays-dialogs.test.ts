@@ -1,0 +1,132 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { cp, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import type { Browser, Page } from "playwright-core";
+import { buildGallery, launchChromium, serveFolder } from "./harness";
+
+let server: Awaited<ReturnType<typeof serveFolder>>;
+let browser: Browser;
+let copy: string;
+
+// Other builds of the gallery may run at the same time: wait for our turn, then serve a
+// private copy so that a later build cannot swap the files under the open pages.
+async function privateGallery(): Promise<string> {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      const built = buildGallery(resolve(__dirname, "../.."));
+      const dir = await mkdtemp(join(tmpdir(), "gallery-overlays-"));
+      await cp(built, dir, { recursive: true });
+      return dir;
+    } catch (error) {
+      if (attempt >= 30) throw error;
+      await new Promise((ok) => setTimeout(ok, 4000));
+    }
+  }
+}
+
+beforeAll(async () => {
+  copy = await privateGallery();
+  server = await serveFolder(copy);
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (copy) await rm(copy, { recursive: true, force: true });
+});
+
+async function openSection(options: { touch?: boolean; height?: number } = {}): Promise<Page> {
+  const context = await browser.newContext({
+    viewport: { width: 1000, height: options.height ?? 800 },
+    hasTouch: !!options.touch,
+    isMobile: false,
+  });
+  const page = await context.newPage();
+  await page.goto(`${server.url}/gallery/?section=overlays-dialogs`);
+  await page.waitForFunction(() => (window as unknown as { __galleryReady?: boolean }).__galleryReady);
+  await page.getByTestId("tappable-row").waitFor();
+  return page;
+}
+
+const rowTaps = (page: Page) => page.getByTestId("row-taps").textContent();
+const dialogBody = (page: Page) => page.getByTestId("row-dialog-body");
+
+describe("dialog opened from a tappable row", () => {
+  it.each([
+    ["mouse", false],
+    ["touch", true],
+  ])("a %s tap on the backdrop closes the dialog without tapping the row again", async (_name, touch) => {
+    const page = await openSection({ touch });
+    const row = page.getByTestId("tappable-row");
+    if (touch) await row.tap();
+    else await row.click();
+    await dialogBody(page).waitFor({ state: "visible" });
+    expect(await rowTaps(page)).toBe("1");
+
+    // A point well outside the dialog box: the backdrop, under the positioner.
+    if (touch) await page.touchscreen.tap(20, 780);
+    else await page.mouse.click(20, 780);
+    await dialogBody(page).waitFor({ state: "hidden" });
+    expect(await rowTaps(page)).toBe("1");
+    await page.context().close();
+  });
+
+  it("a tap inside the dialog neither closes it nor reaches the row", async () => {
+    const page = await openSection();
+    await page.getByTestId("tappable-row").click();
+    await dialogBody(page).click();
+    await page.waitForTimeout(300);
+    expect(await dialogBody(page).isVisible()).toBe(true);
+    expect(await rowTaps(page)).toBe("1");
+    await page.getByRole("button", { name: "Done" }).click();
+    await dialogBody(page).waitFor({ state: "hidden" });
+    expect(await rowTaps(page)).toBe("1");
+    await page.context().close();
+  });
+
+  it("its backdrop covers the window's first screen", async () => {
+    const page = await openSection();
+    await page.getByTestId("tappable-row").click();
+    await dialogBody(page).waitFor({ state: "visible" });
+    const box = await page.locator("[data-scope=dialog][data-part=backdrop]").boundingBox();
+    expect(box).toMatchObject({ x: 0, y: 0, width: 1000, height: 800 });
+    await page.context().close();
+  });
+});
+
+describe("dialog height", () => {
+  it.each([[800], [500]])("a tall dialog in a %i px high window stays within 80 percent of it and scrolls its body", async (height) => {
+    const page = await openSection({ height });
+    await page.getByRole("button", { name: "Open a tall dialog" }).click();
+    const content = page.getByTestId("tall-dialog");
+    await content.waitFor({ state: "visible" });
+    await page.waitForTimeout(400);
+    const box = (await content.boundingBox())!;
+    expect(box.height).toBeLessThanOrEqual(height * 0.8 + 1);
+    expect(box.height).toBeGreaterThan(height * 0.8 - 40);
+    const scrolls = await page
+      .locator("[data-testid=tall-dialog] .chakra-dialog__body")
+      .evaluate((el) => el.scrollHeight > el.clientHeight);
+    expect(scrolls).toBe(true);
+    await page.context().close();
+  });
+});
+
+describe("alerts", () => {
+  it.each([
+    ["Confirm", "OK", "true"],
+    ["Confirm", "Cancel", "false"],
+    ["Prompt", "OK", '"Ann"'],
+    ["Alert", "Escape", "undefined"],
+  ])("%s answered with %s gives %s", async (opener, answer, shown) => {
+    const page = await openSection();
+    await page.getByRole("button", { name: opener, exact: true }).click();
+    const ok = page.getByRole("button", { name: "OK", exact: true });
+    await ok.waitFor({ state: "visible" });
+    if (answer === "Escape") await page.keyboard.press("Escape");
+    else await page.getByRole("button", { name: answer, exact: true }).click();
+    await expect.poll(() => page.getByTestId("alert-answer").textContent()).toBe(shown);
+    await page.context().close();
+  });
+});
