@@ -3,6 +3,7 @@
 #include "engine.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -453,7 +454,12 @@ int run(shell::context context, std::vector<std::unique_ptr<shell::service>> ser
         app shell(std::move(context), ui, settings, std::move(services), std::move(commands));
         ui.attach(&shell);
         shell.create_configured_windows();
+        // A polite stop (service manager, Ctrl+C) ends the loop, so web data is written out.
+        const guint term = g_unix_signal_add(SIGTERM, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_CONTINUE; }, nullptr);
+        const guint interrupt = g_unix_signal_add(SIGINT, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_CONTINUE; }, nullptr);
         gtk_main();
+        g_source_remove(term);
+        g_source_remove(interrupt);
         status = ui.exit_code();
         ui.attach(nullptr);
     }
