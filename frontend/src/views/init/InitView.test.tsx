@@ -1,0 +1,95 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { setCloudBinding } from "@/utils/cloud";
+import { createFakeCloud, type FakeCloud } from "@/utils/cloud/fake";
+import { setPageControl } from "@/utils/preferences";
+import type { LoadingStatus } from "@/src/utils/loadingRun";
+import { InitView } from "./InitView";
+import { operator, renderSettings, stamps, type SettingsFixture } from "./testing";
+
+let fake: FakeCloud;
+beforeEach(() => {
+  fake = createFakeCloud();
+  fake.setDoc("facilities", "f1", { ...stamps("f1"), title: "Lobby", workspaceId: "w1", companyName: "Acme", visitorNames: ["Ann"] });
+  setCloudBinding(fake.binding);
+});
+afterEach(() => {
+  cleanup();
+  setCloudBinding(undefined);
+  setPageControl(undefined);
+  vi.restoreAllMocks();
+});
+
+const show = (fixture: SettingsFixture = {}) => renderSettings(<InitView />, { facilityId: "f1", ...fixture });
+const done = () => screen.getByRole("button", { name: "Done" });
+const header = () => document.querySelectorAll("input")[0] as HTMLInputElement;
+
+describe("Done", () => {
+  it.each<[LoadingStatus, boolean]>([
+    ["initializing", false],
+    ["getting-documents", false],
+    ["getting-asset-meta", false],
+    ["getting-assets", false],
+    ["done", true],
+  ])("at loading status %s is enabled: %s", async (status, enabled) => {
+    show({ loading: { status } });
+    await waitFor(() => expect(header().value).toBe("Acme"));
+    expect(done().hasAttribute("disabled")).toBe(!enabled);
+  });
+
+  it("is disabled by a typed header letter until Cancel, and goes to the attract screen", async () => {
+    const updateStatus = vi.fn();
+    show({ session: { updateStatus } });
+    await waitFor(() => expect(header().value).toBe("Acme"));
+    fireEvent.change(header(), { target: { value: "Acmex" } });
+    expect(done()).toBeDisabled();
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(done()).toBeEnabled();
+    fireEvent.click(done());
+    expect(updateStatus).toHaveBeenCalledWith("screensaver");
+  });
+
+  it("is enabled again once the save is confirmed", async () => {
+    show();
+    await waitFor(() => expect(header().value).toBe("Acme"));
+    fireEvent.change(header(), { target: { value: "Acmex" } });
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(done()).toBeEnabled());
+    expect(fake.docs.get("facilities/f1")?.companyName).toBe("Acmex");
+  });
+});
+
+describe("around the panel", () => {
+  it("shows the user's name and signs out with Logout", async () => {
+    const assign = vi.fn();
+    setPageControl({ assign, reload: vi.fn() });
+    show({ user: operator });
+    expect(screen.getByText("Olive Operator")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Logout" }));
+    await waitFor(() => expect(assign).toHaveBeenCalledWith("/"));
+  });
+
+  it("shows no user box without a user", () => {
+    show({ user: null });
+    expect(screen.queryByRole("button", { name: "Logout" })).toBeNull();
+  });
+
+  it.each([
+    [true, true],
+    [false, false],
+  ])("offline %s shows the Offline mark: %s", (isOffline, shown) => {
+    vi.spyOn(navigator, "onLine", "get").mockReturnValue(!isOffline);
+    show();
+    expect(screen.queryByText("Offline") !== null).toBe(shown);
+  });
+
+  it("About shows the logo and the version", async () => {
+    show();
+    fireEvent.click(screen.getByRole("button", { name: "About" }));
+    expect(await screen.findByText("Version: 1.4.1")).toBeInTheDocument();
+    const logo = document.querySelector("img") as HTMLImageElement;
+    // The built page names it /assets/veltrano-logo-<hash>.svg (checked in the browser test).
+    expect(logo.getAttribute("src")).toContain("veltrano-logo");
+    expect(screen.getByRole("button", { name: "Close dialog" })).toBeInTheDocument();
+  });
+});
