@@ -2,7 +2,7 @@
 // modes, hover colours, the tooltip, truncation with its tooltip, and the icon sizes.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { resolve } from "node:path";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { execFileSync } from "node:child_process";
 import type { Browser, Page } from "playwright-core";
@@ -20,6 +20,7 @@ beforeAll(async () => {
   execFileSync("npx", ["vite", "build", "--config", "vite.gallery.config.ts", "--outDir", outDir, "--emptyOutDir", "--logLevel", "error"], {
     cwd: frontend,
     stdio: "inherit",
+    env: { ...process.env, NODE_ENV: "production" },
   });
   server = await serveFolder(outDir);
   browser = await launchChromium();
@@ -207,6 +208,16 @@ describe("buttons on the dark page", () => {
 });
 
 describe("icons", () => {
+  it("are split into one module per illustration key, agriculture kept in the shared module", () => {
+    const keys: string[] = JSON.parse(readFileSync(resolve(frontend, "components/KitIcon/kitIconKeys.json"), "utf8"));
+    const pascal = (k: string) => k.replace(/(^|-)([A-Za-z0-9_])/g, (_, _h, c: string) => c.toUpperCase());
+    const drawings = readdirSync(resolve(outDir, "assets"))
+      .filter((f) => /^[A-Z]\w*Icon-[\w-]{8}\.js$/.test(f))
+      .map((f) => f.replace(/-[\w-]{8}\.js$/, ""))
+      .sort();
+    expect(drawings).toEqual(keys.filter((k) => k !== "agriculture").map((k) => `${pascal(k)}Icon`).sort());
+  });
+
   it("sizes interface and illustration icons and loads each drawing once", async () => {
     const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
     const fetched: string[] = [];

@@ -1,0 +1,219 @@
+// Checks of the built pages and files: page heads in order, hashed names, fixed "/common/" files,
+// one lazily loaded module per illustration key, no source maps, and the page rules in Chromium.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import type { Browser } from "playwright-core";
+import { launchChromium, serveFolder } from "./harness";
+
+const frontend = resolve(__dirname, "../..");
+const keys: string[] = JSON.parse(readFileSync(join(frontend, "components/KitIcon/kitIconKeys.json"), "utf8"));
+const pascal = (k: string) => k.replace(/(^|-)([A-Za-z0-9_])/g, (_, _h, c: string) => c.toUpperCase());
+// Our own build folder, so a concurrent `npm run build` elsewhere cannot disturb this one.
+const out = mkdtempSync(join(tmpdir(), "kit-dist-"));
+let assets: string[] = [];
+
+beforeAll(() => {
+  // The product's build: the test runner's NODE_ENV must not leak into it.
+  execFileSync("npx", ["vite", "build", "--outDir", out, "--emptyOutDir", "--logLevel", "error"], {
+    cwd: frontend,
+    stdio: "inherit",
+    env: { ...process.env, NODE_ENV: "production" },
+  });
+  assets = readdirSync(join(out, "assets"));
+});
+afterAll(() => rmSync(out, { recursive: true, force: true }));
+
+/** The head's elements as short descriptions, e.g. `script:module:/assets/main-HASH.js`. */
+function headOf(file: string) {
+  const html = readFileSync(join(out, file), "utf8");
+  const head = /<head>([\s\S]*)<\/head>/.exec(html)![1]!;
+  const tags = [...head.matchAll(/<(meta|link|script|title)\b([^>]*)>/g)].map(([, tag, attrs]) => {
+    const a = (name: string) => new RegExp(`\\b${name}="([^"]*)"`).exec(attrs!)?.[1];
+    const hashed = (p?: string) => p?.replace(/-[A-Za-z0-9_-]{8}\./, "-HASH.");
+    const cors = /\bcrossorigin\b/.test(attrs!) ? ":cors" : "";
+    if (tag === "meta") return `meta:${a("charset") ?? a("http-equiv") ?? a("name")}`;
+    if (tag === "title") return `title:${/<title>([^<]*)/.exec(head)![1]}`;
+    if (tag === "script") return `script:${a("type")}${cors}:${hashed(a("src"))}`;
+    return `link:${a("rel")}${cors}:${hashed(a("href"))}`;
+  });
+  // The bundler may keep its runtime helpers in a module of their own; it is preloaded beside
+  // the shared module and is no page content.
+  return { html, tags: tags.filter((t) => !t.includes("rolldown-runtime")) };
+}
+
+describe("pages", () => {
+  it("the kiosk page's head holds its elements in order", () => {
+    const { html, tags } = headOf("index.html");
+    expect(html).toMatch(/^<!doctype html>\s*<html lang="en">/i);
+    expect(tags).toEqual([
+      "meta:UTF-8",
+      "link:icon:/common/tessarine.svg",
+      "meta:viewport",
+      "title:Tessarine Veltrano",
+      "link:stylesheet:/common/material-symbols/outlined.css",
+      "script:module:cors:/assets/main-HASH.js",
+      "link:modulepreload:cors:/assets/index-HASH.js",
+      "link:stylesheet:cors:/assets/index-HASH.css",
+      "link:stylesheet:cors:/assets/main-HASH.css",
+    ]);
+    expect(html).toMatch(/<body>\s*<div id="root"><\/div>\s*<\/body>/);
+  });
+
+  it("the tool header page has rounded lower corners, no title and no kiosk sheet", () => {
+    const { html, tags } = headOf("tool-header/index.html");
+    expect(html).toMatch(/<html style="border-radius: 0 0 16px 16px">/);
+    expect(html).not.toMatch(/<html[^>]*lang=/);
+    expect(tags).toEqual([
+      "meta:utf-8",
+      "meta:X-UA-Compatible",
+      "meta:viewport",
+      "link:stylesheet:/common/material-symbols/outlined.css",
+      "script:module:cors:/assets/toolHeader-HASH.js",
+      "link:modulepreload:cors:/assets/index-HASH.js",
+      "link:stylesheet:cors:/assets/index-HASH.css",
+    ]);
+  });
+});
+
+describe("assets", () => {
+  it("names every built file after its source with an 8-character hash", () => {
+    const odd = assets.filter((f) => !/^[\w.-]+-[A-Za-z0-9_-]{8}\.(js|mjs|css|png|svg|woff2?|ttf)$/.test(f));
+    expect(odd).toEqual([]);
+  });
+
+  it("ships no source maps", () => {
+    expect(assets.filter((f) => f.endsWith(".map"))).toEqual([]);
+    const mapped = assets.filter((f) => /\.m?js$/.test(f) && /\/\/# sourceMappingURL=/.test(readFileSync(join(out, "assets", f), "utf8")));
+    expect(mapped).toEqual([]);
+  });
+
+  it("builds one module per illustration key except the eager agriculture drawing", () => {
+    const shared = assets.filter((f) => /^index-[\w-]{8}\.js$/.test(f)).map((f) => readFileSync(join(out, "assets", f), "utf8"));
+    if (!shared.some((code) => code.includes("Error loading KitIcon component"))) {
+      // No screen draws an illustration yet, so the bundler leaves them all out; the gallery
+      // build (kit-gallery.test.ts) checks the same split while that is so.
+      expect(assets.filter((f) => /^[A-Z]\w*Icon-[\w-]{8}\.js$/.test(f))).toEqual([]);
+      return;
+    }
+    const drawings = assets.filter((f) => /^[A-Z]\w*Icon-[\w-]{8}\.js$/.test(f)).map((f) => f.replace(/-[\w-]{8}\.js$/, "")).sort();
+    const expected = keys.filter((k) => k !== "agriculture").map((k) => `${pascal(k)}Icon`).sort();
+    expect(drawings).toEqual(expected);
+  });
+
+  it("keeps the library sheets, markdown styles and page rules in the shared sheet, the PDF and keyboard sheets in the kiosk's", () => {
+    const css = (base: string) => readFileSync(join(out, "assets", assets.find((f) => f.startsWith(`${base}-`) && f.endsWith(".css"))!), "utf8");
+    const shared = css("index");
+    const kiosk = css("main");
+    expect({
+      markdown: shared.includes(".mdxeditor-contenteditable li"),
+      pageRules: shared.includes("overscroll-behavior:none"),
+      rulesLast: shared.indexOf("::-webkit-scrollbar-corner") > shared.lastIndexOf(".mdxeditor-contenteditable"),
+      textLayer: kiosk.includes(".textLayer"),
+      annotationLayer: kiosk.includes(".annotationLayer"),
+      keyboard: kiosk.includes(".hg-theme-default"),
+      kioskHasMarkdown: kiosk.includes("mdxeditor"),
+    }).toEqual({ markdown: true, pageRules: true, rulesLast: true, textLayer: true, annotationLayer: true, keyboard: true, kioskHasMarkdown: false });
+  });
+});
+
+describe("/common/ files", () => {
+  it.each([
+    ["fonts/Inter-VariableFont.ttf"],
+    ["fonts/Inter-Italic-VariableFont.ttf"],
+  ])("%s is a TrueType font of the Inter family", (file) => {
+    const data = readFileSync(join(out, "common", file));
+    expect(data.readUInt32BE(0)).toBe(0x00010000);
+    expect(data.length).toBeGreaterThan(300_000);
+    expect(data.includes(Buffer.from("Inter", "latin1")) || data.includes(Buffer.from("I\0n\0t\0e\0r", "latin1"))).toBe(true);
+  });
+
+  it.each([
+    ["tessarine.svg", 67, 52],
+    ["tessarine-icon-dark.svg", 67, 52],
+    ["tessarine-icon-light.svg", 67, 52],
+    ["tessarine-logo-dark.svg", 301, 53],
+    ["tessarine-logo-light.svg", 301, 53],
+    ["by-tessarine-light.svg", 123, 18],
+    ["login/login-base.svg", 469, 396],
+    ["login/login-1.svg", 304, 187],
+    ["login/login-2.svg", 303, 389],
+  ])("%s is an SVG of %s × %s", (file, w, h) => {
+    const svg = readFileSync(join(out, "common", file), "utf8");
+    expect(svg).toMatch(new RegExp(`^<svg [^>]*width="${w}" height="${h}"`));
+  });
+
+  it("carries the icon font and its sheet", () => {
+    const css = readFileSync(join(out, "common/material-symbols/outlined.css"), "utf8");
+    expect(css).toContain(".material-symbols-outlined");
+    expect(css).toContain("material-symbols-outlined.woff2");
+    expect(statSync(join(out, "common/material-symbols/material-symbols-outlined.woff2")).size).toBeGreaterThan(100_000);
+  });
+});
+
+describe("pictures the scripts import", () => {
+  const png = (file: string) => {
+    const d = readFileSync(join(frontend, "assets", file));
+    return { w: d.readUInt32BE(16), h: d.readUInt32BE(20), colourType: d[25] };
+  };
+  it.each([
+    ["default_veltrano-background.png", 2388, 1668],
+    ["default_tile.png", 308, 128],
+  ])("%s is a PNG with alpha of %s × %s", (file, w, h) => {
+    expect(png(file)).toEqual({ w, h, colourType: 6 });
+  });
+
+  it("the About box logo is 566 × 137", () => {
+    expect(readFileSync(join(frontend, "src/assets/veltrano-logo.svg"), "utf8")).toMatch(/^<svg [^>]*width="566" height="137"/);
+  });
+});
+
+describe("the built pages in Chromium", () => {
+  let browser: Browser;
+  let server: Awaited<ReturnType<typeof serveFolder>>;
+  beforeAll(async () => {
+    server = await serveFolder(out);
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it("applies the page rules and the markdown list style, using only the local origin", async () => {
+    const page = await browser.newPage();
+    const outside: string[] = [];
+    page.on("request", (r) => {
+      if (!r.url().startsWith(server.url) && !r.url().startsWith("data:")) outside.push(r.url());
+    });
+    await page.route((url) => !url.href.startsWith(server.url), (route) => route.abort());
+    await page.goto(`${server.url}/index.html`);
+    const facts = await page.evaluate(() => {
+      const md = document.createElement("div");
+      md.className = "mdxeditor-contenteditable";
+      md.innerHTML = "<ol><li>one</li></ol><p>text</p><a href='#'>link</a>";
+      document.body.append(md);
+      const body = getComputedStyle(document.body);
+      return {
+        title: document.title,
+        overscroll: body.overscrollBehaviorY,
+        bodyMargin: body.marginTop,
+        listStyle: getComputedStyle(md.querySelector("ol")!).listStyleType,
+        paragraph: getComputedStyle(md.querySelector("p")!).fontSize,
+        link: getComputedStyle(md.querySelector("a")!).color,
+      };
+    });
+    expect(facts).toEqual({
+      title: "Tessarine Veltrano",
+      overscroll: "none",
+      bodyMargin: "0px",
+      listStyle: "disc",
+      paragraph: "14px",
+      link: "rgb(0, 0, 255)",
+    });
+    expect(outside).toEqual([]);
+    await page.close();
+  });
+});
