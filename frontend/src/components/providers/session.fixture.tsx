@@ -9,7 +9,22 @@ import type { TemplateDocs } from "@/src/types";
 import { SelectionCountsProvider, useSelectionCounts, type ISelectionCountsContext } from "./SelectionCountsProvider";
 import { SessionContextProvider, useSession, type ISessionContext } from "./SessionContextProvider";
 import { TimeoutProvider, useTimeout } from "./TimeoutProvider";
-import { SessionConfigContext, type SessionConfig } from "./sessionConfig";
+import { VeltranoConfigContext, type IVeltranoConfig } from "./VeltranoConfigProvider";
+import { makeTheme } from "@/src/utils/theme";
+import type { IFacility } from "@/types/common";
+
+/** What the session providers read of the configuration, as a test gives it. */
+export type SessionConfig = { templateDocs?: TemplateDocs | null; facilityId?: string; primaryColor?: string };
+
+const nothing = () => undefined;
+function configValue({ templateDocs, facilityId = "f1", primaryColor = "white" }: SessionConfig): IVeltranoConfig {
+  return {
+    templateDocs: templateDocs ?? undefined,
+    facility: { id: facilityId, title: "Facility", workspaceId: "w1" } as IFacility,
+    theme: makeTheme({ color: { primary: primaryColor } }),
+    updateWorkspace: nothing, updateFacility: nothing, updateTemplateId: nothing, updateTemplateDocs: nothing,
+  };
+}
 
 export type Probe = { session: ISessionContext; counts: ISelectionCountsContext; isIdle: boolean };
 
@@ -27,11 +42,11 @@ function ProbeView({ probe }: { probe: Probe }) {
   return null;
 }
 
-export function renderSession(config: Partial<SessionConfig> = {}, options: { cache?: boolean; children?: ReactNode } = {}) {
+export function renderSession(config: SessionConfig = {}, options: { cache?: boolean; children?: ReactNode } = {}) {
   const probe = {} as Probe;
-  const tree = (c: Partial<SessionConfig>) => (
+  const tree = (c: SessionConfig) => (
     <ChakraProvider value={system}>
-      <SessionConfigContext.Provider value={{ primaryColor: "white", facilityId: "f1", ...c }}>
+      <VeltranoConfigContext.Provider value={configValue(c)}>
         <SelectionCountsProvider>
           <SessionContextProvider cache={options.cache}>
             <TimeoutProvider>
@@ -44,9 +59,9 @@ export function renderSession(config: Partial<SessionConfig> = {}, options: { ca
             </TimeoutProvider>
           </SessionContextProvider>
         </SelectionCountsProvider>
-      </SessionConfigContext.Provider>
+      </VeltranoConfigContext.Provider>
     </ChakraProvider>
   );
   const result = render(tree(config));
-  return { probe, ...result, rerenderWith: (c: Partial<SessionConfig>) => result.rerender(tree(c)) };
+  return { probe, ...result, rerenderWith: (c: SessionConfig) => result.rerender(tree(c)) };
 }

@@ -1,6 +1,6 @@
 // What the session providers read of the kiosk configuration.
-import { createContext, useContext } from "react";
 import type { TemplateDocs } from "@/src/types";
+import { useVeltranoConfig } from "./VeltranoConfigProvider";
 
 export interface SessionConfig {
   templateDocs?: TemplateDocs | null;
@@ -10,9 +10,7 @@ export interface SessionConfig {
   primaryColor: string;
 }
 
-/** Mirrors the fields of the kiosk configuration context that the session providers read. */
-export const SessionConfigContext = createContext<SessionConfig>({ primaryColor: "white" });
-
 export function useSessionConfig(): SessionConfig {
-  return useContext(SessionConfigContext);
+  const { templateDocs, facility, theme } = useVeltranoConfig();
+  return { templateDocs, facilityId: facility?.id, primaryColor: theme.color.primary ?? "white" };
 }
