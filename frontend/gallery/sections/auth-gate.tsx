@@ -11,7 +11,7 @@ import { useCurrentUser } from "@/utils/auth/context";
 import { makeUserDisplayName } from "@/utils/auth/currentUser";
 import { getDocById } from "@/utils/cloud/db";
 import { errorCode } from "@/utils/cloud/errors";
-import { useWorkspaces } from "@/utils/cloud/listHooks";
+import { useFacilities, useWorkspaces } from "@/utils/cloud/listHooks";
 import { getCloudSettings } from "@/utils/cloud/settings";
 import { useDoc } from "@/utils/cloud/useDoc";
 
@@ -22,7 +22,9 @@ const queryClient = new QueryClient();
 function SignedIn() {
   const user = useCurrentUser();
   const { workspaces, error } = useWorkspaces("qyx");
-  const readId = new URLSearchParams(location.search).get("read") ?? "";
+  const params = new URLSearchParams(location.search);
+  const readId = params.get("read") ?? "";
+  const { facilities } = useFacilities(params.get("facilities") ?? undefined);
   const [oneOff, setOneOff] = useState("pending");
   const [liveDoc, liveStatus] = useDoc("Workspace", readId);
   useEffect(() => {
@@ -46,6 +48,11 @@ function SignedIn() {
             {liveStatus} {liveDoc ? liveDoc.title : String(liveDoc)}
           </Text>
         </>
+      )}
+      {facilities && (
+        <Text data-testid="facilities" whiteSpace="pre">
+          {facilities.map((facility) => `${facility.title} ${facility.imageUrl}`).join("\n")}
+        </Text>
       )}
       <Box>
         <Button onClick={() => void signOut()}>Logout</Button>

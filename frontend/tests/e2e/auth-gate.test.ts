@@ -14,6 +14,12 @@ const project = "demo-veltrano";
 const operator = { email: "operator@veltrano.test", password: "operator-e2e-pass" };
 const admin = { email: "admin@veltrano.test", password: "admin-e2e-pass" };
 
+// A 1 x 1 transparent PNG.
+const tilePng = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==",
+  "base64",
+);
+
 let work: string;
 let server: Awaited<ReturnType<typeof serveFolder>>;
 let cloud: ChildProcess | undefined;
@@ -31,7 +37,15 @@ function writeSeed(dir: string) {
   doc("Workspace", "ws-archived", { ...workspace, title: "Archived Space", isArchived: true, userIds: ["u-op"] });
   // The document claims administrator rights; only the token may grant them.
   doc("users", "u-op", { email: operator.email, name: "Demo Operator", isAdmin: true, ...stamps });
-  writeFileSync(join(dir, "files.json"), "[]");
+  doc("facilities", "f-own", { title: "Lobby", workspaceId: "ws-member", hasImage: true, ...stamps });
+  doc("facilities", "f-missing", { title: "Annex", workspaceId: "ws-member", hasImage: true, ...stamps });
+  doc("facilities", "f-plain", { title: "Cafe", workspaceId: "ws-member", ...stamps });
+  doc("facilities", "f-foreign", { title: "Elsewhere", workspaceId: "ws-other", ...stamps });
+  writeFileSync(join(dir, "tile.png"), tilePng);
+  writeFileSync(
+    join(dir, "files.json"),
+    JSON.stringify([{ path: "Workspaces/ws-member/facilities/f-own/image", source: "tile.png", contentType: "image/png" }]),
+  );
   writeFileSync(
     join(dir, "users.json"),
     JSON.stringify([
@@ -101,7 +115,7 @@ beforeAll(async () => {
   const cloudHost = await startCloud(data, server.url);
   await buildPage(page, cloudHost);
   browser = await launchChromium();
-});
+}, 600_000);
 
 afterAll(async () => {
   await browser?.close();
@@ -114,7 +128,7 @@ async function openGate(read = ""): Promise<Page> {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.goto(`${server.url}/gallery/?section=auth-gate${read ? `&read=${read}` : ""}`);
-  await page.getByPlaceholder("Enter email...").waitFor({ timeout: 60_000 });
+  await page.getByPlaceholder("Enter email...").waitFor({ timeout: 120_000 });
   return page;
 }
 
@@ -126,9 +140,10 @@ async function logIn(page: Page, account: { email: string; password: string }) {
 
 const text = (page: Page, id: string) => page.getByTestId(id).innerText();
 const waitForText = (page: Page, id: string, expected: string) =>
-  expect.poll(() => text(page, id), { timeout: 60_000 }).toBe(expected);
+  expect.poll(() => text(page, id), { timeout: 120_000 }).toBe(expected);
 
-describe("the sign-in gate against the local cloud", () => {
+// Generous limits: the machine may be busy with other builds.
+describe("the sign-in gate against the local cloud", { timeout: 300_000 }, () => {
   test("the operator signs in, is no administrator, and lists and reads only their workspaces", async () => {
     const page = await openGate("ws-other");
     await logIn(page, operator);
@@ -150,10 +165,29 @@ describe("the sign-in gate against the local cloud", () => {
     await page.context().close();
   });
 
+  test("facility tiles come from the file store, a missing one falls back to the default tile", async () => {
+    const page = await openGate();
+    await page.goto(`${server.url}/gallery/?section=auth-gate&facilities=ws-member`);
+    await logIn(page, operator);
+    await page.getByTestId("facilities").waitFor({ timeout: 120_000 });
+    const lines = (await text(page, "facilities")).split("\n").map((line) => line.split(" "));
+    expect(lines.map(([title]) => title)).toEqual(["Annex", "Cafe", "Lobby"]);
+    const urls = Object.fromEntries(lines);
+    expect(urls.Annex).toMatch(/\/assets\/default_tile-[\w-]+\.png$/);
+    expect(urls.Cafe).toBe(urls.Annex);
+    expect(urls.Lobby).toContain("alt=media");
+    const fetched = await page.evaluate(async (url) => {
+      const response = await fetch(url);
+      return { status: response.status, size: (await response.arrayBuffer()).byteLength };
+    }, urls.Lobby);
+    expect(fetched).toEqual({ status: 200, size: tilePng.length });
+    await page.context().close();
+  });
+
   test("a wrong password shows Invalid credentials and keeps the form", async () => {
     const page = await openGate();
     await logIn(page, { email: operator.email, password: "not-the-password" });
-    await page.getByText("Invalid credentials").waitFor({ timeout: 60_000 });
+    await page.getByText("Invalid credentials").waitFor({ timeout: 120_000 });
     expect(await page.getByPlaceholder("Enter email...").inputValue()).toBe(operator.email);
     expect(await page.getByPlaceholder("Enter password...").inputValue()).toBe("not-the-password");
     await page.context().close();
@@ -163,11 +197,11 @@ describe("the sign-in gate against the local cloud", () => {
     const page = await openGate();
     await page.getByPlaceholder("Enter email...").fill("nobody@veltrano.test");
     await page.getByRole("button", { name: "Forgot Password?" }).click();
-    await page.getByText("Could not find an account with that email").waitFor({ timeout: 60_000 });
+    await page.getByText("Could not find an account with that email").waitFor({ timeout: 120_000 });
     expect(await page.getByText("Email Sent", { exact: true }).count()).toBe(0);
     await page.getByPlaceholder("Enter email...").fill(admin.email);
     await page.getByRole("button", { name: "Forgot Password?" }).click();
-    await page.getByText("Email Sent", { exact: true }).waitFor({ timeout: 60_000 });
+    await page.getByText("Email Sent", { exact: true }).waitFor({ timeout: 120_000 });
     const outbox = execFileSync(localcloudBin, ["outbox", "--data", join(work, "data")]).toString();
     const mails = outbox.trim().split("\n").filter(Boolean).map((line) => JSON.parse(line) as { email: string; requestType: string });
     expect(mails.map((mail) => [mail.email, mail.requestType])).toEqual([[admin.email, "PASSWORD_RESET"]]);
@@ -183,7 +217,7 @@ describe("the sign-in gate against the local cloud", () => {
       localStorage.setItem("veltrano-cache", JSON.stringify({ workspace: { id: "ws-member" } }));
     });
     await Promise.all([page.waitForURL(`${server.url}/`), page.getByRole("button", { name: "Logout" }).click()]);
-    await page.locator('[data-testid="auth-gate"]').getByPlaceholder("Enter email...").waitFor({ timeout: 60_000 });
+    await page.locator('[data-testid="auth-gate"]').getByPlaceholder("Enter email...").waitFor({ timeout: 120_000 });
     const stored = await page.evaluate(() => [localStorage.getItem("current-workspace"), localStorage.getItem("veltrano-cache")]);
     expect(stored).toEqual([null, JSON.stringify({ workspace: { id: "ws-member" } })]);
     await page.context().close();

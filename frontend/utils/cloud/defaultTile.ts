@@ -1,2 +1,4 @@
 // The built-in tile picture of a facility without an image of its own.
-export const defaultTileUrl: string = new URL("../../assets/default_tile.png", import.meta.url).href;
+import defaultTile from "@/assets/default_tile.png";
+
+export const defaultTileUrl: string = defaultTile;
