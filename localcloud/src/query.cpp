@@ -27,109 +27,89 @@ bool is_name(const std::string& s, std::size_t from, std::size_t to) {
     return true;
 }
 
-std::string json_path(const std::string& field) { return "$." + field; }
-
-struct sql_builder {
-    std::string sql;
-    std::vector<sql_value> binds;
-
-    void add(const std::string& text) { sql += text; }
-    void param(sql_value v) {
-        sql += '?';
-        binds.push_back(std::move(v));
-    }
-};
-
-// A number as SQLite should compare it: whole numbers as integers, others as reals.
-sql_value number_value(const json& v) {
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number_unsigned()) {
-        auto u = v.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
-    }
-    return v.get<double>();
-}
-
-// Condition: the value at `path` equals `v` (same JSON type and value).
-void equal_condition(sql_builder& b, const std::string& path, const json& v) {
-    if (v.is_string()) {
-        b.add("(json_type(data, ");
-        b.param(path);
-        b.add(") = 'text' AND json_extract(data, ");
-        b.param(path);
-        b.add(") = ");
-        b.param(v.get<std::string>());
-        b.add(")");
-    } else if (v.is_boolean()) {
-        b.add("json_type(data, ");
-        b.param(path);
-        b.add(v.get<bool>() ? ") = 'true'" : ") = 'false'");
-    } else if (v.is_null()) {
-        b.add("json_type(data, ");
-        b.param(path);
-        b.add(") = 'null'");
-    } else if (v.is_number()) {
-        b.add("(json_type(data, ");
-        b.param(path);
-        b.add(") IN ('integer', 'real') AND json_extract(data, ");
-        b.param(path);
-        b.add(") = ");
-        b.param(number_value(v));
-        b.add(")");
-    } else {
-        b.add("(json_type(data, ");
-        b.param(path);
-        b.add(v.is_array() ? ") = 'array'" : ") = 'object'");
-        b.add(" AND json_extract(data, ");
-        b.param(path);
-        b.add(") = json(");
-        b.param(v.dump());
-        b.add("))");
+// A field path split at its dots once, then looked up in many documents.
+std::vector<std::string> split_field(const std::string& field) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        auto dot = field.find('.', start);
+        parts.push_back(field.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) return parts;
+        start = dot + 1;
     }
 }
 
-// Condition on one element `e` of json_each.
-void element_condition(sql_builder& b, const json& v) {
-    if (v.is_string()) {
-        b.add("(e.type = 'text' AND e.value = ");
-        b.param(v.get<std::string>());
-        b.add(")");
-    } else if (v.is_boolean()) {
-        b.add(v.get<bool>() ? "e.type = 'true'" : "e.type = 'false'");
-    } else if (v.is_null()) {
-        b.add("e.type = 'null'");
-    } else if (v.is_number()) {
-        b.add("(e.type IN ('integer', 'real') AND e.value = ");
-        b.param(number_value(v));
-        b.add(")");
-    } else {
-        b.add(v.is_array() ? "(e.type = 'array'" : "(e.type = 'object'");
-        b.add(" AND json(e.value) = json(");
-        b.param(v.dump());
-        b.add("))");
+// The value at a field path, or nullptr when the document lacks it.
+const json* field_value(const json& doc, const std::vector<std::string>& path) {
+    const json* cur = &doc;
+    for (const auto& name : path) {
+        if (!cur->is_object()) return nullptr;
+        auto it = cur->find(name);
+        if (it == cur->end()) return nullptr;
+        cur = &*it;
+    }
+    return cur;
+}
+
+// Appends compact JSON of a value to a text without a temporary string.
+void append_json(std::string& out, const json& value) {
+    nlohmann::detail::serializer<json> ser(nlohmann::detail::output_adapter<char>(out), ' ');
+    ser.dump(value, false, false, 0);
+}
+
+// Equality as the database compares values: same kind and value; whole and fractional numbers alike.
+bool same_value(const json& a, const json& b) {
+    if (a.is_number() && b.is_number()) return a.get<double>() == b.get<double>() &&
+                                               (a.is_number_float() || b.is_number_float() || a == b);
+    if (a.type() != b.type()) return false;
+    return a == b;
+}
+
+bool passes(const json& doc, const constraint& c, const std::vector<std::string>& path) {
+    const json* v = field_value(doc, path);
+    if (!v) return false;
+    if (c.op == "==") return same_value(*v, c.value);
+    if (c.op == "in") {
+        for (const auto& option : c.value)
+            if (same_value(*v, option)) return true;
+        return false;
+    }
+    if (!v->is_array()) return false;  // array-contains
+    for (const auto& element : *v)
+        if (same_value(element, c.value)) return true;
+    return false;
+}
+
+// Order of kinds when sorting mixed values: null, flags, numbers, text, lists, objects.
+int kind_rank(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return 0;
+        case json::value_t::boolean: return 1;
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+        case json::value_t::number_float: return 2;
+        case json::value_t::string: return 3;
+        case json::value_t::array: return 4;
+        default: return 5;
     }
 }
 
-void constraint_condition(sql_builder& b, const constraint& c) {
-    std::string path = json_path(c.field);
-    if (c.op == "==") {
-        equal_condition(b, path, c.value);
-    } else if (c.op == "in") {
-        b.add("(");
-        for (std::size_t i = 0; i < c.value.size(); ++i) {
-            if (i) b.add(" OR ");
-            equal_condition(b, path, c.value[i]);
-        }
-        b.add(")");
-    } else {  // array-contains
-        b.add("(json_type(data, ");
-        b.param(path);
-        b.add(") = 'array' AND EXISTS (SELECT 1 FROM json_each(data, ");
-        b.param(path);
-        b.add(") AS e WHERE ");
-        element_condition(b, c.value);
-        b.add("))");
+// Text compares byte by byte, which for UTF-8 is code-point order.
+int compare_values(const json& a, const json& b) {
+    int ra = kind_rank(a), rb = kind_rank(b);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 2) {
+        double x = a.get<double>(), y = b.get<double>();
+        return x < y ? -1 : (y < x ? 1 : 0);
     }
+    if (ra == 3) {
+        int c = a.get_ref<const std::string&>().compare(b.get_ref<const std::string&>());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (ra == 1) return a.get<bool>() == b.get<bool>() ? 0 : (a.get<bool>() ? 1 : -1);
+    if (ra == 0) return 0;
+    std::string x = a.dump(), y = b.dump();
+    return x < y ? -1 : (y < x ? 1 : 0);
 }
 
 }  // namespace detail
@@ -204,68 +184,81 @@ getdocs_request parse_getdocs(const json& data) {
 }
 
 std::string run_getdocs(store& db, const getdocs_request& r) {
-    detail::sql_builder b;
     std::vector<std::string> out_fields;  // projected names, in output order
     if (r.fields) {
         for (const char* f : detail::stamp_fields) out_fields.emplace_back(f);
         for (const auto& f : *r.fields)
             if (f != "id" && std::find(out_fields.begin(), out_fields.end(), f) == out_fields.end())
                 out_fields.push_back(f);
-        b.add("SELECT id");
-        for (const auto& f : out_fields) {
-            b.add(", data -> ");
-            b.param(detail::json_path(f));
-        }
-    } else {
-        b.add("SELECT id, json_set(data, '$.id', id)");
-    }
-    b.add(" FROM documents WHERE collection = ");
-    b.param(r.collection);
-    for (const auto& c : r.constraints) {
-        b.add(" AND ");
-        detail::constraint_condition(b, c);
-    }
-    if (r.sort) {
-        std::string path = detail::json_path(r.sort->by);
-        const char* dir = r.sort->descending ? " DESC" : " ASC";
-        b.add(" AND json_type(data, ");
-        b.param(path);
-        b.add(") IS NOT NULL ORDER BY CASE json_type(data, ");
-        b.param(path);
-        b.add(") WHEN 'null' THEN 0 WHEN 'false' THEN 1 WHEN 'true' THEN 1 WHEN 'integer' THEN 2 "
-              "WHEN 'real' THEN 2 WHEN 'text' THEN 3 WHEN 'array' THEN 4 ELSE 5 END");
-        b.add(dir);
-        b.add(", json_extract(data, ");
-        b.param(path);
-        b.add(")");
-        b.add(dir);
-        b.add(", id");
-        b.add(dir);
-    } else {
-        b.add(" ORDER BY id");
     }
 
+    std::vector<std::vector<std::string>> paths;
+    for (const auto& c : r.constraints) paths.push_back(detail::split_field(c.field));
+    std::vector<std::string> sort_path = r.sort ? detail::split_field(r.sort->by) : std::vector<std::string>();
+
     std::lock_guard lock(db.mutex());
-    statement st(db.handle(), b.sql);
-    st.bind_all(b.binds);
-    std::string out = "[";
-    bool first = true;
-    while (st.step()) {
-        if (!first) out += ',';
-        first = false;
+    const collection_view& docs = db.collection(r.collection);
+    struct match {
+        const std::string* id;
+        const cached_doc* doc;
+        const json* key;
+    };
+    std::vector<match> matches;
+    for (const auto& [id, doc] : docs) {  // by document id
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < r.constraints.size(); ++i) ok = detail::passes(doc.data, r.constraints[i], paths[i]);
+        if (!ok) continue;
+        const json* key = nullptr;
+        if (r.sort) {
+            key = detail::field_value(doc.data, sort_path);
+            if (!key) continue;  // documents without the sort field are left out
+        }
+        matches.push_back({&id, &doc, key});
+    }
+    if (r.sort) {
+        bool desc = r.sort->descending;
+        std::stable_sort(matches.begin(), matches.end(), [desc](const match& a, const match& b) {
+            int c = detail::compare_values(*a.key, *b.key);
+            if (c == 0) c = a.id->compare(*b.id);
+            return desc ? c > 0 : c < 0;
+        });
+    }
+
+    std::string out;
+    std::size_t estimate = 2;
+    for (const auto& m : matches) estimate += r.fields ? 160 : m.doc->raw.size() + m.id->size() + 10;
+    out.reserve(estimate);
+    out += '[';
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const auto& m = matches[i];
+        if (i) out += ',';
         if (!r.fields) {
-            out += st.text(1);
+            if (m.doc->data.contains("id")) {  // the document id wins over a stored field of that name
+                json copy = m.doc->data;
+                copy["id"] = *m.id;
+                detail::append_json(out, copy);
+                continue;
+            }
+            if (m.doc->data.empty()) {
+                out += '{';
+            } else {
+                out.append(m.doc->raw, 0, m.doc->raw.size() - 1);
+                out += ',';
+            }
+            out += "\"id\":";
+            detail::append_json(out, json(*m.id));
+            out += '}';
             continue;
         }
         out += "{\"id\":";
-        out += json(st.text(0)).dump();
-        for (std::size_t i = 0; i < out_fields.size(); ++i) {
-            int col = static_cast<int>(i + 1);
-            if (st.is_null(col)) continue;
+        detail::append_json(out, json(*m.id));
+        for (const auto& f : out_fields) {
+            auto it = m.doc->data.find(f);
+            if (it == m.doc->data.end()) continue;
             out += ",\"";
-            out += out_fields[i];
+            out += f;
             out += "\":";
-            out += st.text(col);
+            detail::append_json(out, *it);
         }
         out += '}';
     }

@@ -130,6 +130,7 @@ void store::transaction(const std::function<void()>& f) {
         f();
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_cache.clear();  // it may hold writes that were just rolled back
         throw;
     }
     statement(m_db, "COMMIT").run();
@@ -148,7 +149,30 @@ void store::put_doc(const std::string& collection, const std::string& id, const 
     statement st(m_db,
                  "INSERT INTO documents (collection, id, data) VALUES (?1, ?2, ?3) "
                  "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data");
-    st.bind(1, collection).bind(2, id).bind(3, data.dump()).run();
+    std::string raw = data.dump();
+    st.bind(1, collection).bind(2, id).bind(3, raw).run();
+    if (auto it = m_cache.find(collection); it != m_cache.end()) it->second[id] = cached_doc{data, std::move(raw)};
+}
+
+const collection_view& store::collection(const std::string& name) {
+    std::lock_guard lock(m_mutex);
+    statement version(m_db, "PRAGMA data_version");
+    version.step();
+    std::int64_t v = version.integer(0);
+    if (v != m_data_version) {
+        m_cache.clear();
+        m_data_version = v;
+    }
+    auto it = m_cache.find(name);
+    if (it != m_cache.end()) return it->second;
+    collection_view view;
+    statement st(m_db, "SELECT id, data FROM documents WHERE collection = ?1");
+    st.bind(1, name);
+    while (st.step()) {
+        std::string raw = st.text(1);
+        view.emplace(st.text(0), cached_doc{json::parse(raw), std::move(raw)});
+    }
+    return m_cache.emplace(name, std::move(view)).first->second;
 }
 
 namespace detail {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -70,6 +71,13 @@ struct outbox_row {
     std::int64_t created = 0;
 };
 
+// A collection as held in memory for listing: documents by id, parsed, with their stored text.
+struct cached_doc {
+    json data;
+    std::string raw;
+};
+using collection_view = std::map<std::string, cached_doc>;
+
 class store {
 public:
     explicit store(const std::string& db_path);  // ":memory:" for tests
@@ -87,6 +95,10 @@ public:
     // Documents: `data` is the stored fields (the document id is not among them).
     std::optional<json> get_doc(const std::string& collection, const std::string& id);
     void put_doc(const std::string& collection, const std::string& id, const json& data);
+    // Every document of a collection, read once and then kept up to date by put_doc. Commits of other
+    // processes (a seed while serving) are noticed through SQLite's data_version and reload it.
+    // The caller holds mutex() while it uses the view.
+    const collection_view& collection(const std::string& name);
 
     // Users.
     std::optional<user_row> user_by_email(const std::string& email);
@@ -106,6 +118,8 @@ public:
 private:
     sqlite3* m_db = nullptr;
     std::recursive_mutex m_mutex;
+    std::map<std::string, collection_view> m_cache;
+    std::int64_t m_data_version = -1;
 };
 
 }  // namespace localcloud

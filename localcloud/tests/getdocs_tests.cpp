@@ -164,6 +164,40 @@ TEST_F(getdocs, listing_rules_as_a_matrix) {
     EXPECT_EQ(f.call("POST", "/test-project/us-central1/otherFunction", R"({"data":{}})", f.token_for("root", true)).status, 404);
 }
 
+TEST(getdocs_freshness, a_listing_sees_updates_rollbacks_and_other_connections_commits) {
+    temp_dir dir;
+    std::string path = (dir.path / "db.sqlite3").string();
+    store db(path);
+    service_context ctx{db, token_signer(test_secret(), "test-project"), system_clock_ms(), fixture::cheap_options(dir), {}};
+    db.put_doc("facilities", "f1", {{"title", "Before"}, {"workspaceId", "w"}});
+    auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& d : json::parse(run_getdocs(db, parse_getdocs({{"collection", "facilities"}, {"fields", {"title"}}}))))
+            out.push_back(d["title"]);
+        return out;
+    };
+    EXPECT_EQ(titles(), std::vector<std::string>{"Before"});  // loads the collection
+    std::int64_t s = ctx.now_ms() / 1000;
+    std::string admin = ctx.signer.sign({"root", "", true, s, s, s + 3600});
+    http_request patch;
+    patch.method = "PATCH";
+    patch.path = "/v1/documents/facilities/f1";
+    patch.headers["Authorization"] = "Bearer " + admin;
+    patch.body = R"({"data":{"title":"After"}})";
+    ASSERT_EQ(handle_request(ctx, patch).status, 200);
+    EXPECT_EQ(titles(), std::vector<std::string>{"After"});
+
+    EXPECT_THROW(db.transaction([&] {
+        db.put_doc("facilities", "f2", {{"title", "Rolled back"}});
+        throw std::runtime_error("fail");
+    }), std::runtime_error);
+    EXPECT_EQ(titles(), std::vector<std::string>{"After"});
+
+    store other(path);  // another process, such as a seed while serving
+    other.put_doc("facilities", "f3", {{"title", "From elsewhere"}});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"After", "From elsewhere"}));
+}
+
 TEST(field_paths, names_and_dotted_names_only) {
     const std::pair<const char*, bool> cases[] = {
         {"title", true}, {"template.id", true}, {"a_b1", true}, {"", false}, {".a", false}, {"a.", false},

@@ -1,0 +1,235 @@
+// Benchmarks of localcloud, printed as medians:
+//   getdocs   the callable getDocs over 10,000 documents (two constraints and a sort), handled in
+//             process, against SQLite running the same selection by itself; runs alternate A B A B.
+//   listeners 50 live listens over loopback HTTP; the time from sending an update until each
+//             listener has received its snapshot, over many rounds.
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "http_server.hpp"
+#include "query.hpp"
+#include "service.hpp"
+
+using namespace localcloud;
+using clk = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(clk::time_point t0) { return std::chrono::duration<double, std::milli>(clk::now() - t0).count(); }
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+struct bench_service {
+    std::filesystem::path dir;
+    std::unique_ptr<store> db;
+    std::unique_ptr<service_context> ctx;
+    bench_service() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "localcloud-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        dir = tmpl;
+        db = std::make_unique<store>((dir / "bench.sqlite3").string());
+        service_options o;
+        o.files_dir = (dir / "files").string();
+        o.static_dir = (dir / "static").string();
+        ctx.reset(new service_context{*db, token_signer(std::string(32, 'b'), "bench"), system_clock_ms(), o, {}});
+    }
+    ~bench_service() {
+        ctx.reset();
+        db.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string token(bool admin) {
+        std::int64_t s = ctx->now_ms() / 1000;
+        return ctx->signer.sign({"bench-user", "bench@example.test", admin, s, s, s + 3600});
+    }
+};
+
+void fill(store& db, int n) {
+    db.transaction([&] {
+        for (int i = 0; i < n; ++i) {
+            char title[32];
+            std::snprintf(title, sizeof title, "Workspace %05d", (i * 7919) % n);
+            json d = {{"title", title},
+                      {"scope", i % 5 == 0 ? "other" : "qyx"},
+                      {"isArchived", i % 10 == 3},
+                      {"userIds", {"user-" + std::to_string(i % 50), "user-x"}},
+                      {"userById", {{"user-x", {{"email", "x@example.test"}, {"permission", "editor"}, {"created", 1}}}}},
+                      {"pendingUserByEmail", json::object()},
+                      {"traitTagById", json::object()},
+                      {"branding", {{"fontFamily", "Inter"}, {"color", {{"primary", "#2BB5A0"}}}}},
+                      {"created", 1700000000000},
+                      {"createdBy", "seed"},
+                      {"updated", 1700000000000},
+                      {"updatedBy", "seed"}};
+            db.put_doc("Workspace", "ws-" + std::to_string(i), d);
+        }
+    });
+}
+
+void bench_getdocs(int rounds) {
+    bench_service s;
+    fill(*s.db, 10000);
+    http_request req;
+    req.method = "POST";
+    req.path = "/bench/us-central1/getDocs";
+    req.headers["Authorization"] = "Bearer " + s.token(true);
+    req.body = json{{"data",
+                     {{"collection", "Workspace"},
+                      {"constraints",
+                       {{{"field", "scope"}, {"op", "=="}, {"value", "qyx"}},
+                        {{"field", "isArchived"}, {"op", "=="}, {"value", false}}}},
+                      {"fields", {"isArchived", "scope", "title"}},
+                      {"sort", {{"by", "title"}, {"order", "ASC"}}}}}}
+                   .dump();
+    const char* baseline_sql =
+        "SELECT id, data ->> '$.isArchived', data ->> '$.scope', data ->> '$.title', data ->> '$.created', "
+        "data ->> '$.createdBy', data ->> '$.updated', data ->> '$.updatedBy' FROM documents "
+        "WHERE collection = 'Workspace' AND data ->> '$.scope' = 'qyx' AND data ->> '$.isArchived' = 0 "
+        "ORDER BY data ->> '$.title'";
+    std::size_t rows_a = 0, rows_b = 0;
+    std::vector<double> a, b, ratio;
+    for (int r = -2; r < rounds; ++r) {  // two warm-up rounds
+        auto t0 = clk::now();
+        auto res = handle_request(*s.ctx, req);
+        double ta = ms_since(t0);
+        if (res.status != 200) throw std::runtime_error("getDocs failed: " + res.body);
+        rows_a = json::parse(res.body)["result"].size();
+
+        t0 = clk::now();
+        std::size_t n = 0;
+        {
+            std::lock_guard lock(s.db->mutex());
+            statement st(s.db->handle(), baseline_sql);
+            while (st.step()) {
+                for (int c = 0; c < 8; ++c) (void)st.text(c);
+                ++n;
+            }
+        }
+        double tb = ms_since(t0);
+        rows_b = n;
+        if (r < 0) continue;
+        a.push_back(ta);
+        b.push_back(tb);
+        ratio.push_back(ta / tb);
+    }
+    if (rows_a != rows_b) throw std::runtime_error("getDocs and SQLite disagree on the selection");
+    std::printf("getdocs: 10000 documents, 2 constraints + sort, %zu matches, %d rounds\n", rows_a, rounds);
+    std::printf("  getDocs handler  median %.2f ms (min %.2f, max %.2f)   target <= 50 ms\n", percentile(a, 0.5),
+                percentile(a, 0), percentile(a, 1));
+    std::printf("  SQLite alone     median %.2f ms (min %.2f, max %.2f)\n", percentile(b, 0.5), percentile(b, 0),
+                percentile(b, 1));
+    std::printf("  ratio getDocs/SQLite  median %.2f (paired)   target <= 3.0\n", percentile(ratio, 0.5));
+}
+
+void bench_listeners(int listeners, int rounds) {
+    bench_service s;
+    s.db->put_doc("Workspace", "ws-1", {{"title", "W"}, {"userIds", {"bench-user"}}});
+    s.db->put_doc("facilities", "fac-1", {{"title", "F"}, {"workspaceId", "ws-1"}, {"companyName", "round -1"}});
+    http_server server(*s.ctx);
+    int port = server.bind(0);
+    std::thread runner([&] { server.run(); });
+    std::string token = s.token(false);
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> buffers(static_cast<std::size_t>(listeners));
+    std::vector<int> seen(static_cast<std::size_t>(listeners), -2);  // last round seen by each listener
+    std::vector<std::vector<clk::time_point>> arrivals(static_cast<std::size_t>(listeners),
+                                                       std::vector<clk::time_point>(static_cast<std::size_t>(rounds)));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < listeners; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_read_timeout(60, 0);
+            c.Get(("/v1/listen/facilities/fac-1?token=" + token).c_str(), [&](const char* data, size_t len) {
+                auto now = clk::now();
+                std::lock_guard lock(m);
+                auto& buf = buffers[static_cast<std::size_t>(i)];
+                buf.append(data, len);
+                std::size_t end;
+                while ((end = buf.find("\n\n")) != std::string::npos) {
+                    std::string ev = buf.substr(0, end);
+                    buf.erase(0, end + 2);
+                    auto p = ev.find("\"round ");
+                    if (p == std::string::npos) continue;
+                    int round = std::atoi(ev.c_str() + p + 7);
+                    if (round >= 0 && round < rounds) arrivals[static_cast<std::size_t>(i)][static_cast<std::size_t>(round)] = now;
+                    seen[static_cast<std::size_t>(i)] = round;
+                }
+                cv.notify_all();
+                return !stop.load();
+            });
+        });
+    }
+    auto all_seen = [&](int round) {
+        return std::all_of(seen.begin(), seen.end(), [&](int r) { return r >= round; });
+    };
+    {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return all_seen(-1); }))
+            throw std::runtime_error("listeners did not open");
+    }
+    httplib::Client writer("127.0.0.1", port);
+    std::string admin = s.token(true);
+    std::vector<double> latencies, slowest;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = clk::now();
+        auto res = writer.Patch("/v1/documents/facilities/fac-1", {{"Authorization", "Bearer " + admin}},
+                                json{{"data", {{"companyName", "round " + std::to_string(r)}}}}.dump(), "application/json");
+        if (!res || res->status != 200) throw std::runtime_error("update failed");
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return all_seen(r); }))
+            throw std::runtime_error("an update did not reach every listener");
+        double worst = 0;
+        for (int i = 0; i < listeners; ++i) {
+            double l = std::chrono::duration<double, std::milli>(arrivals[static_cast<std::size_t>(i)][static_cast<std::size_t>(r)] - t0).count();
+            latencies.push_back(l);
+            worst = std::max(worst, l);
+        }
+        slowest.push_back(worst);
+    }
+    stop = true;
+    writer.Patch("/v1/documents/facilities/fac-1", {{"Authorization", "Bearer " + admin}},
+                 json{{"data", {{"companyName", "done"}}}}.dump(), "application/json");
+    server.stop();
+    for (auto& t : threads) t.join();
+    runner.join();
+    std::printf("listeners: %d open listens, %d updates, %zu deliveries\n", listeners, rounds, latencies.size());
+    std::printf("  update -> snapshot   median %.2f ms, p95 %.2f ms, max %.2f ms   target p95 <= 50 ms\n",
+                percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1));
+    std::printf("  last listener reached  median %.2f ms, p95 %.2f ms\n", percentile(slowest, 0.5),
+                percentile(slowest, 0.95));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (sodium_init() < 0) return 1;
+    std::string which = argc > 1 ? argv[1] : "all";
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
+    try {
+        if (which == "getdocs" || which == "all") bench_getdocs(rounds);
+        if (which == "listeners" || which == "all") bench_listeners(50, std::max(rounds * 2, 20));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "localcloud_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

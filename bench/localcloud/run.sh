@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# localcloud benchmarks (medians; see localcloud_bench.cpp):
+#   getDocs over 10,000 documents with two constraints and a sort: median <= 50 ms and <= 3x
+#   SQLite's own time for the same selection, measured side by side;
+#   50 open listeners: an update reaches all of them within 50 ms (p95).
+#   ROUNDS=N sets the number of measured rounds (default 21).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD=${BUILD:-build}
+ROUNDS=${ROUNDS:-21}
+bench=$BUILD/bin/localcloud_bench
+[ -x "$bench" ] || { echo "missing $bench: build the localcloud and bench components first"; exit 1; }
+"$bench" all "$ROUNDS"
