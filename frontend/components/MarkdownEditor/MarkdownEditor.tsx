@@ -56,24 +56,20 @@ export const MarkdownEditor = forwardRef<MDXEditorMethods, MarkdownEditorProps>(
     timer.current = setTimeout(() => onChange(stored), DEBOUNCE_MS);
   };
 
-  const clamp = lineClamp
-    ? {
-        "& .mdxeditor-contenteditable": {
-          display: "-webkit-box",
-          WebkitBoxOrient: "vertical",
-          WebkitLineClamp: String(lineClamp),
-          overflow: "hidden",
-          textOverflow: "ellipsis",
-        },
-      }
-    : {};
+  const contentStyle = {
+    ...(readOnly ? { padding: 0 } : {}),
+    // Cut after `lineClamp` lines, the last one ending in an ellipsis.
+    ...(lineClamp
+      ? { display: "-webkit-box", WebkitBoxOrient: "vertical", WebkitLineClamp: String(lineClamp), overflow: "hidden", textOverflow: "ellipsis" }
+      : {}),
+  };
 
   return (
     <Flex
       ref={setWrapper}
       overflow="hidden"
       {...(readOnly ? {} : { border: "1px solid rgb(226, 232, 240)", borderRadius: "sm" })}
-      css={{ ...(readOnly ? { "& .mdxeditor-contenteditable": { padding: 0 } } : {}), ...clamp }}
+      css={{ "& .mdxeditor-contenteditable": contentStyle }}
       {...containerProps}
     >
       <MDXEditor

@@ -3,6 +3,7 @@ import "@/styles/shared.css";
 import "@/styles/kiosk.css";
 import { Box, Flex } from "@/components/base";
 import { PDFViewer, VideoPlayer } from "@/components/media";
+import { MarkdownEditor } from "@/components/MarkdownEditor";
 
 export const title = "Media viewers";
 
@@ -20,6 +21,14 @@ export default function ViewersMedia() {
           <VideoPlayer src={query.get("video") ?? "/fixtures/clip.mp4"} cover={cover} width="100%" height="100%" controls muted />
         </Box>
         <button data-testid="drop-cover" onClick={() => setCover(undefined)}>Drop cover</button>
+        <Box w="300px" data-testid="clamped">
+          <MarkdownEditor
+            readOnly
+            lineClamp={4}
+            value={"A long paragraph about the facility that goes on well past four lines of text in this narrow box, " +
+              "so that the view has to cut it and end the last shown line with an ellipsis instead of showing all of it."}
+          />
+        </Box>
       </Flex>
     </Flex>
   );

@@ -75,6 +75,9 @@ describe.each([
     ["grid", "", { "column-gap": 10, width: 400 }],
     ["glass", "", { "border-top-left-radius": 36, "padding-top": 15 }],
     ["carousel-box", "[data-part=carousel-dot]", { height: 20, width: 20, "border-top-left-radius": 10 }],
+    ["markdown", ".mdxeditor-contenteditable p", { "font-size": 18, "line-height": 18 + 0.4 * 18 }],
+    ["markdown", ".mdxeditor-contenteditable h2", { "font-size": 42, "line-height": 42 + 0.4 * 18, "margin-bottom": 0.6 * 18 }],
+    ["markdown", ".mdxeditor-contenteditable", { "padding-top": 0, "padding-left": 0 }],
   ] as const)("%s %s is drawn in design units", async (testId, selector, units) => {
     const got = await style(page, testId, Object.keys(units), selector);
     for (const [prop, u] of Object.entries(units)) {

@@ -92,3 +92,24 @@ describe("VideoPlayer in the browser", () => {
     expect(server.ranges.some((r) => r.path === "/fixtures/clip.mp4")).toBe(true);
   });
 });
+
+describe("MarkdownEditor in the browser", () => {
+  it("a line clamp of 4 shows four lines of a long text, cut with an ellipsis", async () => {
+    const area = page.locator("[data-testid=clamped] .mdxeditor-contenteditable");
+    await area.waitFor();
+    const m = await area.evaluate((el) => {
+      const p = el.querySelector("p")!;
+      const cs = getComputedStyle(el);
+      return {
+        height: el.getBoundingClientRect().height,
+        line: parseFloat(getComputedStyle(p).lineHeight),
+        clamp: cs.getPropertyValue("-webkit-line-clamp"),
+        overflow: cs.overflow,
+        cut: el.scrollHeight > el.clientHeight,
+      };
+    });
+    expect(m.clamp).toBe("4");
+    expect(m.cut).toBe(true);
+    expect(m.height).toBeCloseTo(4 * m.line, -1);
+  });
+});

@@ -15,6 +15,7 @@ export function SCheckbox({ fontSize = 20, ...props }: SCheckboxProps) {
   return (
     <KitCheckBox
       gap={px(10, scale)}
+      flexShrink={0}
       {...styleProps}
       css={{
         "& [data-part=control]": {

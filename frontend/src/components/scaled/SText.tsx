@@ -25,12 +25,14 @@ function contentWidth(el: HTMLElement | null | undefined): number | undefined {
 
 /** Text sized in design units, in the theme's font; with `fitToWidth`, shrunk until it fits its box. */
 export const SText = forwardRef<HTMLParagraphElement, STextProps>(function SText(
-  { children, lineHeight = 1.1, fontWeight, fitToWidth, fitToHeight, minFontSize = 8, ...props },
+  { children, lineHeight = 1.1, fontWeight, fitToWidth, fitToHeight, minFontSize = 8, fontFamily: ownFamily, ...props },
   ref,
 ) {
   const { styleProps, rest } = useScaleProps(props);
   const scale = useScale();
-  const { fontFamily } = useScaledTheme();
+  const theme = useScaledTheme();
+  // Measured in the face it is drawn in.
+  const fontFamily = (typeof ownFamily === "string" ? ownFamily : undefined) ?? theme.fontFamily;
   const own = useRef<HTMLParagraphElement | null>(null);
   const [fitted, setFitted] = useState<number | null>(null);
   const [, setFontTick] = useState(0);
