@@ -1,0 +1,78 @@
+// The yardstick of the start-up benchmark: a bare WebKitGTK window that loads the same page from a
+// custom scheme (files read from a folder) and says "BENCH-READY" when the page's first script runs.
+//   bench_bare_window <page folder>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string folder;
+
+void on_request(WebKitURISchemeRequest* request, gpointer) {
+    std::string path = webkit_uri_scheme_request_get_path(request);
+    if (path.empty() || path == "/") path = "/index.html";
+    std::ifstream in(folder + path, std::ios::binary);
+    if (!in) {
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    std::ostringstream body;
+    body << in.rdbuf();
+    auto* text = new std::string(std::move(body).str());
+    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)), "text/html");
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_bare_window <page folder>\n");
+        return 2;
+    }
+    folder = argv[1];
+    gtk_init(&argc, &argv);
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "app");
+    webkit_web_context_register_uri_scheme(context, "app", on_request, nullptr, nullptr);
+    WebKitSettings* settings = webkit_settings_new();
+    if (!std::filesystem::exists("/dev/dri"))
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, "bench");
+    g_signal_connect(content, "script-message-received::bench", G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+                         std::fprintf(stderr, "BENCH-READY\n");
+                         std::fflush(stderr);
+                     }), nullptr);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (monitor) {
+        GdkRectangle g;
+        gdk_monitor_get_geometry(monitor, &g);
+        gtk_window_move(GTK_WINDOW(window), g.x, g.y);
+        gtk_window_set_default_size(GTK_WINDOW(window), g.width, g.height);
+    }
+    gtk_window_fullscreen(GTK_WINDOW(window));
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, "settings", settings, nullptr));
+    gtk_container_add(GTK_CONTAINER(window), view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "app://localhost/index.html");
+    gtk_main();
+    return 0;
+}
