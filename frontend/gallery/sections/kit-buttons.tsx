@@ -39,6 +39,8 @@ export default function KitButtons() {
         {(["xs", "sm", "md", "lg", "xl"] as const).map((size) => (
           <Button key={size} data-testid={`btn-size-${size}`} size={size}>Size {size}</Button>
         ))}
+        <Button data-testid="btn-expanded" aria-expanded="true" data-state="open">Open menu</Button>
+        <Button data-testid="btn-expanded-primary" palette="primary" aria-expanded="true" data-state="open">Open</Button>
         <Button data-testid="btn-justify" justify="space-between" w="200px" rightIcon={<Icon size="sm">check</Icon>}>Spread</Button>
       </Flex>
       <Flex gap="4" p="4" align="center">

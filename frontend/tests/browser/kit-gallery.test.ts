@@ -151,6 +151,14 @@ describe("buttons on the dark page", () => {
     expect(await styleOf(page, "btn-done", "color", BLACK)).toBe(BLACK);
   });
 
+  it.each([
+    ["btn-expanded", "rgba(255, 255, 255, 0.14)", WHITE],
+    ["btn-expanded-primary", "rgb(37, 79, 229)", WHITE],
+  ])("keeps the resting background of an open menu trigger (%s)", async (id, bg, color) => {
+    expect(await styleOf(page, id, "background-color", bg)).toBe(bg);
+    expect(await styleOf(page, id, "color", color)).toBe(color);
+  });
+
   it("underlines a link button's label on hover", async () => {
     await page.hover('[data-testid="btn-link-none"]');
     await page.waitForFunction(() =>
