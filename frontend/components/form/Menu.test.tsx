@@ -33,9 +33,9 @@ describe("menu trigger", () => {
   });
 
   it.each([
-    ["a text trigger", {}, true],
-    ["an icon trigger", { as: IconButton, "aria-label": "More", icon: <span>i</span> }, false],
-  ])("%s has a chevron: %s", (_name, props, chevron) => {
+    ["a text trigger", true, {}],
+    ["an icon trigger", false, { as: IconButton, "aria-label": "More", icon: <span>i</span> }],
+  ])("%s has a chevron: %s", (_name, chevron, props) => {
     const { container } = renderWithKit(<Menu options={options} {...(props as object)} />);
     expect(container.querySelector("[data-menu-chevron]") !== null).toBe(chevron);
   });

@@ -65,7 +65,7 @@ describe("sortable list under a real pointer", () => {
     const overlay = page.getByTestId("drag-overlay-row");
     await overlay.waitFor({ state: "visible" });
     const seen = await overlay.evaluate((el) => {
-      let node: HTMLElement | null = el;
+      let node: Element | null = el;
       let zIndex = "";
       while (node && node !== document.body) {
         if (getComputedStyle(node).zIndex === "2000") zIndex = "2000";

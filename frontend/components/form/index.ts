@@ -1,0 +1,11 @@
+export { InputContainer, type InputContainerProps } from "./InputContainer";
+export { TextField, type TextFieldProps, type TextFieldVariant } from "./TextField";
+export { Menu, type MenuProps, type MenuOption, type MenuValue, type MenuItemOption } from "./Menu";
+export { Select, type SelectProps, type SelectOption } from "./Select";
+export { CheckBox, type CheckBoxProps, type CheckedState } from "./CheckBox";
+export { ToggleButton, type ToggleButtonProps, type ToggleOption } from "./ToggleButton";
+export { DragList, DRAG_ACTIVATION_PX, type DragListProps, type DragListItem } from "./DragList";
+export { DebouncedTextField, type DebouncedTextFieldProps, type SyncStatus } from "./DebouncedTextField";
+export { Collapsible, type CollapsibleProps } from "./Collapsible";
+export { RadioGroup, type RadioGroupProps, type RadioOption } from "./RadioGroup";
+export { DeleteConfirmButton, type DeleteConfirmButtonProps } from "./DeleteConfirmButton";

@@ -1,0 +1,11 @@
+export { Dialog, type DialogProps } from "./Dialog";
+export { Drawer, DRAWER_OPEN_MS, type DrawerProps, type DrawerColorMode } from "./Drawer";
+export { Popover, type PopoverProps } from "./Popover";
+export { toaster, pauseToastsWhilePageHidden } from "./toaster";
+export { Toaster } from "./Toaster";
+export { getToastDuration, TOAST_DURATIONS, type ToastType } from "./toastDuration";
+export { HelpHover, type HelpHoverProps } from "./HelpHover";
+export { LoaderCover, type LoaderCoverProps } from "./LoaderCover";
+export { Progress, type ProgressProps } from "./Progress";
+export { ProgressCircle, type ProgressCircleProps } from "./ProgressCircle";
+export { stopTreePropagation } from "./stopTreePropagation";
