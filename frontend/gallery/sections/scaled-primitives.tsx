@@ -2,7 +2,8 @@ import { useState } from "react";
 import "@/styles/shared.css";
 import { DimensionsProvider } from "@/src/components/providers/DimensionsProvider";
 import {
-  GlassPanel, SButton, SCarousel, SCheckbox, SDialog, SDivider, SGrid, SIcon, SIconCircle, SMarkdown, SText, SView,
+  GlassPanel, SButton, SCarousel, SCheckbox, SDialog, SDivider, SDropdown, SGrid, SIcon, SIconCircle, SKitIcon, SMarkdown,
+  SText, SView,
 } from "@/src/components/scaled";
 import { ChevronRightIcon } from "@/components/icons";
 
@@ -42,6 +43,14 @@ export default function ScaledPrimitives() {
           <SIconCircle data-testid="icon-circle" Icon={Circle} />
           <SCheckbox data-testid="checkbox" checked={checked} onChange={setChecked}>Agree</SCheckbox>
           <SButton data-testid="open-dialog" onClick={() => setOpen(true)}>Open dialog</SButton>
+          <span data-testid="kit-icon"><SKitIcon type="agriculture" fontSize={50} /></span>
+          <SDropdown
+            data-testid="dropdown"
+            placeholder="Select an item"
+            options={[{ value: "a", label: "First" }, { value: "b", label: "Second" }]}
+            w={250}
+            h={40}
+          />
         </SView>
         <SDivider data-testid="divider" />
         <SView direction="row" gap={20} h={120}>

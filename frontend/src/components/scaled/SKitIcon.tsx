@@ -1,10 +1,10 @@
 import { KitIcon } from "./kit";
 import { useScale } from "@/src/components/providers/DimensionsProvider";
+import type { KitIconType } from "@/components/KitIcon";
 
-export type SKitIconProps = { type: string; fontSize?: number };
+export type SKitIconProps = { type: KitIconType; fontSize?: number };
 
 /** An illustration icon `fontSize` design units square. */
 export function SKitIcon({ type, fontSize = 16 }: SKitIconProps) {
-  const size = `${fontSize * useScale()}px`;
-  return <KitIcon type={type} width={size} height={size} />;
+  return <KitIcon type={type} size={`${fontSize * useScale()}px`} />;
 }
