@@ -81,6 +81,14 @@ describe("the gate", () => {
     expect(await screen.findByText(/kiosk: op@x.test/)).toBeInTheDocument();
   });
 
+  it("an account whose claims can't be read still passes the gate, as a non-administrator", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    fake.claimsFail = true;
+    fake.setAccount({ ...operator, uid: "u-offline", claims: { admin: true } });
+    renderGate();
+    expect(await screen.findByText("kiosk: op@x.test admin=false areas=0")).toBeInTheDocument();
+  });
+
   it("a token refresh of the same account restarts nothing", async () => {
     fake.setAccount(operator);
     fake.setDoc("users", "u1", { email: "op@x.test", name: "Operator" });
