@@ -13,7 +13,7 @@ export const ProgressCircle = forwardRef<HTMLDivElement, ProgressCircleProps>(fu
   return (
     <LibProgressCircle.Root ref={ref} colorPalette="primary" value={isIndeterminate ? null : value} {...rest}>
       <LibProgressCircle.Circle css={{ "--thickness": "4px" }}>
-        <LibProgressCircle.Track />
+        <LibProgressCircle.Track strokeLinecap="round" />
         <LibProgressCircle.Range strokeLinecap="round" />
       </LibProgressCircle.Circle>
     </LibProgressCircle.Root>
