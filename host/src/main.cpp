@@ -51,11 +51,15 @@ void download_file_task(shell::app& app, shell::invoke_message msg) {
         msg.reply.reject("Failed to create file '" + path + "'");
         return;
     }
-    const auto error = host::download_file(url, path, [&app](const host::file_progress& progress) {
-        app.emit_json("DOWNLOAD_PROGRESS", host::file_progress_json(progress));
-    });
-    if (error) msg.reply.reject(*error);
-    else msg.reply.resolve(nullptr);
+    try {
+        const auto error = host::download_file(url, path, [&app](const host::file_progress& progress) {
+            app.emit_json("DOWNLOAD_PROGRESS", host::file_progress_json(progress));
+        });
+        if (error) msg.reply.reject(*error);
+        else msg.reply.resolve(nullptr);
+    } catch (const std::exception& e) {
+        msg.reply.reject(std::string("Error while downloading file: ") + e.what());
+    }
 }
 
 bool command_router(shell::app& app, shell::invoke_message& msg) {

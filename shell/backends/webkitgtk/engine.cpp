@@ -25,6 +25,9 @@ struct webview_rec {
     bool own_page = false;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
+    ~webview_rec() {
+        if (content) g_object_unref(content);
+    }
 };
 
 struct window_rec {
