@@ -53,7 +53,7 @@ const box = async (page: Page, selector: string) => (await page.locator(selector
 const headerField = (page: Page) => page.locator("input").first();
 const keyboard = (page: Page) => page.locator(".simple-keyboard");
 const key = (page: Page, button: string) => page.locator(`.simple-keyboard [data-skbtn="${button}"]`);
-const names = (page: Page) => page.locator("[data-drag-row] [data-visitor-row]").allTextContents();
+const names = (page: Page) => page.locator("[data-drag-row] [data-visitor-row] p").allTextContents();
 const writes = async (page: Page) => JSON.parse((await page.getByTestId("writes").textContent()) ?? "[]");
 
 /** Waits for the keyboard panel to stand still (the dialog opens with a short scale animation). */
