@@ -1,6 +1,7 @@
 // Small general helpers of the kit. No React here.
 import cleanDeep from "clean-deep";
 import deepmerge from "deepmerge";
+import type { WorkspaceScope } from "../types/common";
 
 /** Resolves with null after `ms` milliseconds. */
 export function sleep(ms = 0): Promise<null> {
@@ -21,8 +22,6 @@ export function isTouchDevice(): boolean {
 export const isDevelopment: boolean = import.meta.env.DEV;
 
 /** The workspace scope of the site that serves the page. */
-export type WorkspaceScope = "qyx";
-
 export function getApp(): WorkspaceScope {
   return "qyx";
 }

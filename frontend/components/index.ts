@@ -1,0 +1,2 @@
+// The kit's top-level component module.
+export * from "./kit";
