@@ -14,6 +14,13 @@ const options: MenuOption[] = [
 
 const trigger = () => screen.getAllByRole("button")[0];
 
+// The menu chooses the row under the pointer; jsdom only knows it after a hover.
+async function pressItem(user: ReturnType<typeof userEvent.setup>, text: string) {
+  const row = screen.getByText(text).closest("[role=menuitem]")!;
+  await user.hover(row);
+  await user.click(row);
+}
+
 async function openMenu(user: ReturnType<typeof userEvent.setup>) {
   await user.click(trigger());
   await waitFor(() => expect(trigger()).toHaveAttribute("aria-expanded", "true"));
@@ -51,7 +58,7 @@ describe("menu choices", () => {
     const user = userEvent.setup();
     renderWithKit(<Menu options={options} onChange={onChange} {...props} />);
     await openMenu(user);
-    await user.click(screen.getByText(itemText));
+    await pressItem(user, itemText);
     expect(onChange.mock.calls).toEqual([[payload]]);
   });
 
@@ -73,7 +80,7 @@ describe("menu choices", () => {
     const user = userEvent.setup();
     renderWithKit(<Menu options={options} isMulti={isMulti} value={isMulti ? [] : 5} onChange={() => {}} onClose={onClose} />);
     await openMenu(user);
-    await user.click(screen.getByText("North"));
+    await pressItem(user, "North");
     await waitFor(() => expect(trigger()).toHaveAttribute("aria-expanded", expanded));
     expect(onClose).toHaveBeenCalledTimes(isMulti ? 0 : 1);
   });
@@ -95,16 +102,27 @@ describe("menu choices", () => {
     await user.keyboard("{Escape}");
     await waitFor(() => expect(calls).toContain("close"));
     await openMenu(user);
-    await user.click(screen.getByText("Zero"));
+    await pressItem(user, "Zero");
     await waitFor(() => expect(calls.filter((c) => c === "close")).toHaveLength(2));
     expect(calls).toEqual(["open", "shut", "cancel", "close", "open", "change", "shut", "close"]);
+  });
+
+  it("chooses the highlighted item once with the keyboard", async () => {
+    const onChange = vi.fn();
+    const user = userEvent.setup();
+    renderWithKit(<Menu options={options} value={5} onChange={onChange} />);
+    await openMenu(user);
+    await user.keyboard("{ArrowDown}{ArrowDown}{Enter}");
+    await waitFor(() => expect(onChange).toHaveBeenCalled());
+    expect(onChange.mock.calls).toHaveLength(1);
+    expect([0, 5, "north"]).toContain(onChange.mock.calls[0][0]);
   });
 
   it("does nothing on a press without onChange", async () => {
     const user = userEvent.setup();
     renderWithKit(<Menu options={options} value={5} />);
     await openMenu(user);
-    await user.click(screen.getByText("Zero"));
+    await pressItem(user, "Zero");
     expect(trigger()).toHaveTextContent("Five");
   });
 });

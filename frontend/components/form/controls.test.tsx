@@ -59,6 +59,27 @@ describe("select", () => {
     expect(screen.getByText("Select option")).toBeInTheDocument();
   });
 
+  it.each([
+    ["single mode reports the chosen value", false, "b"],
+    ["multiple mode reports the list", true, ["a", "b"]],
+  ])("%s", async (_name, multiple, expected) => {
+    const onChange = vi.fn();
+    const user = userEvent.setup();
+    renderWithKit(
+      <Select
+        multiple={multiple}
+        value={multiple ? ["a"] : "a"}
+        onChange={onChange}
+        options={[{ value: "a", label: "Alpha" }, { value: "b", label: "Beta" }]}
+      />,
+    );
+    await user.click(screen.getByRole("combobox"));
+    const option = await screen.findByRole("option", { name: "Beta" });
+    await user.hover(option);
+    await user.click(option);
+    expect(onChange.mock.calls).toEqual([[expected]]);
+  });
+
   it("shows the chosen option's label", () => {
     renderWithKit(<Select options={[{ value: "a", label: "Alpha" }]} value="a" placeholder="Select an item" />);
     expect(screen.queryByText("Select an item")).not.toBeInTheDocument();

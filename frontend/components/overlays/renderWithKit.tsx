@@ -11,6 +11,9 @@ globalThis.ResizeObserver ??= class {
   disconnect() {}
 };
 
+// Nor does it scroll; the library scrolls lists to the highlighted entry.
+Element.prototype.scrollTo ??= function scrollTo() {};
+
 function Providers({ children }: { children: ReactNode }) {
   return <ChakraProvider value={system}>{children}</ChakraProvider>;
 }
