@@ -91,8 +91,8 @@ describe("assets", () => {
   });
 
   it("builds one module per illustration key except the eager agriculture drawing", () => {
-    const shared = assets.filter((f) => /^index-[\w-]{8}\.js$/.test(f)).map((f) => readFileSync(join(out, "assets", f), "utf8"));
-    if (!shared.some((code) => code.includes("Error loading KitIcon component"))) {
+    const scripts = assets.filter((f) => /^(index|main|toolHeader)-[\w-]{8}\.js$/.test(f)).map((f) => readFileSync(join(out, "assets", f), "utf8"));
+    if (!scripts.some((code) => code.includes("Error loading KitIcon component"))) {
       // No screen draws an illustration yet, so the bundler leaves them all out; the gallery
       // build (kit-gallery.test.ts) checks the same split while that is so.
       expect(assets.filter((f) => /^[A-Z]\w*Icon-[\w-]{8}\.js$/.test(f))).toEqual([]);
@@ -214,6 +214,29 @@ describe("the built pages in Chromium", () => {
       link: "rgb(0, 0, 255)",
     });
     expect(outside).toEqual([]);
+    const scrollbar = await page.evaluate(() => {
+      const el = document.documentElement;
+      const bar = getComputedStyle(el, "::-webkit-scrollbar");
+      const thumb = getComputedStyle(el, "::-webkit-scrollbar-thumb");
+      const button = getComputedStyle(el, "::-webkit-scrollbar-button");
+      return [bar.width, bar.height, thumb.height, thumb.backgroundColor, thumb.borderTopLeftRadius, button.display];
+    });
+    expect(scrollbar).toEqual(["14px", "18px", "6px", "rgba(255, 255, 255, 0.5)", "7px", "none"]);
+    await page.close();
+  });
+
+  it("rounds the tool header page's lower corners and leaves out the kiosk sheet", async () => {
+    const page = await browser.newPage();
+    const sheets: string[] = [];
+    page.on("request", (r) => r.resourceType() === "stylesheet" && sheets.push(new URL(r.url()).pathname));
+    await page.goto(`${server.url}/tool-header/`);
+    const radii = await page.evaluate(() => {
+      const s = getComputedStyle(document.documentElement);
+      return [s.borderTopLeftRadius, s.borderBottomLeftRadius, s.borderBottomRightRadius];
+    });
+    expect(radii).toEqual(["0px", "16px", "16px"]);
+    expect(sheets.some((p) => /^\/assets\/main-/.test(p))).toBe(false);
+    expect(sheets.some((p) => /^\/assets\/index-[\w-]{8}\.css$/.test(p))).toBe(true);
     await page.close();
   });
 });
