@@ -94,6 +94,35 @@ describe("typing on the on-screen keyboard", () => {
     expect(shown()).toBe("typeds");
   });
 
+  it("keeps key presses in the panel's field from the rest of the page unless the caller handles them", async () => {
+    const pageKeys = vi.fn();
+    const ownKeys = vi.fn();
+    function Both() {
+      const [a, setA] = useState("a");
+      const [b, setB] = useState("b");
+      return (
+        <div onKeyDown={pageKeys}>
+          <TextFieldWithKeyboard value={a} onChange={setA} />
+          <TextFieldWithKeyboard value={b} onChange={setB} onKeyDown={ownKeys} />
+        </div>
+      );
+    }
+    renderWithKit(<Both />);
+    const [first, second] = [...document.querySelectorAll("input")];
+    fireEvent.click(first);
+    await waitFor(() => expect(screen.getAllByDisplayValue("a")).toHaveLength(2));
+    fireEvent.keyDown(screen.getAllByDisplayValue("a")[1], { key: "x" });
+    expect(pageKeys).not.toHaveBeenCalled();
+    press("{enter}");
+    await waitFor(() => expect(document.querySelector(".simple-keyboard")).toBeNull());
+
+    fireEvent.click(second);
+    await waitFor(() => expect(screen.getAllByDisplayValue("b")).toHaveLength(2));
+    fireEvent.keyDown(screen.getAllByDisplayValue("b")[1], { key: "Enter" });
+    expect(ownKeys).toHaveBeenCalledTimes(1);
+    expect(pageKeys).toHaveBeenCalledTimes(1);
+  });
+
   it("still takes typing from a hardware keyboard into the field itself", () => {
     renderWithKit(<Field initial="abc" />);
     fireEvent.change(field(), { target: { value: "abcd" } });

@@ -1,5 +1,5 @@
 // A text field that opens the on-screen keyboard when tapped, instead of taking the focus.
-import { forwardRef, useState, type MouseEvent } from "react";
+import { forwardRef, useCallback, useState, type MouseEvent } from "react";
 import type { KeyboardOptions } from "react-simple-keyboard";
 import { TextField, type TextFieldProps } from "@/components/form/TextField";
 import { Keyboard } from "./Keyboard";
@@ -21,11 +21,14 @@ export const TextFieldWithKeyboard = forwardRef<FieldElement, TextFieldWithKeybo
   const [open, setOpen] = useState(false);
   const [field, setField] = useState<FieldElement | null>(null);
 
-  const setRefs = (el: FieldElement | null) => {
-    setField(el);
-    if (typeof ref === "function") ref(el);
-    else if (ref) ref.current = el;
-  };
+  const setRefs = useCallback(
+    (el: FieldElement | null) => {
+      setField(el);
+      if (typeof ref === "function") ref(el);
+      else if (ref) ref.current = el;
+    },
+    [ref],
+  );
 
   return (
     <>
