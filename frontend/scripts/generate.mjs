@@ -1,7 +1,7 @@
 // Build-time generators: the illustration drawings, the static pictures under /common/ and the
 // pictures the scripts import. Run from vite.config.ts (so builds and tests see the output) or by
 // hand: `node scripts/generate.mjs`. Outputs are rewritten only when their text changes.
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { aboutLogoSvg, backgroundPng, commonSvgs, tilePng } from "./artwork.mjs";
@@ -12,7 +12,10 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 function writeIfChanged(file, content) {
   if (existsSync(file) && Buffer.compare(readFileSync(file), Buffer.from(content)) === 0) return;
   mkdirSync(dirname(file), { recursive: true });
-  writeFileSync(file, content);
+  // Several builds and test runs may load the config at once: each replaces the file whole.
+  const temp = `${file}.${process.pid}.tmp`;
+  writeFileSync(temp, content);
+  renameSync(temp, file);
 }
 
 export function generateKitIcons(frontendDir = root) {
