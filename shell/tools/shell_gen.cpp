@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -65,7 +66,8 @@ std::string cpp_string(std::string_view s) {
 std::string compress(const std::string& body) {
     std::string out(BrotliEncoderMaxCompressedSize(body.size()) + 16, '\0');
     std::size_t size = out.size();
-    const int quality = body.size() > (1u << 20) ? 9 : 11;
+    // The best quality only for small files: it costs seconds per megabyte at build time.
+    const int quality = body.size() > (64u << 10) ? 9 : 11;
     if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, body.size(),
                                reinterpret_cast<const uint8_t*>(body.data()), &size,
                                reinterpret_cast<uint8_t*>(out.data())))
@@ -87,16 +89,23 @@ int generate_assets(const fs::path& folder, const fs::path& out_cpp, const fs::p
     std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> stored;   // compressed body -> offset, size
     struct record { std::string key; std::uint32_t offset, size, original; };
     std::vector<record> records;
-    for (const auto& [key, path] : files) {
-        const std::string body = read_file(path);
-        const std::string packed = compress(body);
+    // Compress on all processors; the table is then laid out in file order.
+    std::vector<std::future<std::pair<std::uint32_t, std::string>>> packed_files;
+    for (const auto& entry : files)
+        packed_files.push_back(std::async(std::launch::async, [path = entry.second] {
+            const std::string body = read_file(path);
+            return std::make_pair(static_cast<std::uint32_t>(body.size()), compress(body));
+        }));
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        const std::string& key = files[n].first;
+        const auto [original, packed] = packed_files[n].get();
         auto it = stored.find(packed);
         if (it == stored.end()) {
             it = stored.emplace(packed, std::make_pair(static_cast<std::uint32_t>(blob.size()),
                                                        static_cast<std::uint32_t>(packed.size()))).first;
             blob += packed;
         }
-        records.push_back({key, it->second.first, it->second.second, static_cast<std::uint32_t>(body.size())});
+        records.push_back({key, it->second.first, it->second.second, original});
     }
     std::size_t slot_count = 8;
     while (slot_count < records.size() * 2) slot_count *= 2;
