@@ -185,6 +185,11 @@ describe("buttons on the dark page", () => {
     });
     expect(style).toEqual([WHITE, BLACK, "14px", "8px", "12px", "rgba(0, 0, 0, 0.1)"]);
     expect(await tip.textContent()).toContain("Tooltip text");
+    const arrow = await page.locator('[data-scope="tooltip"][data-part="arrow-tip"]').evaluate((el) => {
+      const s = getComputedStyle(el);
+      return [s.backgroundColor, s.borderTopColor, s.borderTopWidth];
+    });
+    expect(arrow).toEqual([WHITE, "rgb(223, 223, 223)", "1px"]);
     // Mounted in the body, outside the page's dark container.
     expect(await tip.evaluate((el) => !!el.closest("section"))).toBe(false);
     await page.mouse.move(0, 0);
