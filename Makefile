@@ -5,6 +5,9 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FRONTEND := frontend
+# Front-end build settings: "demo" talks to localcloud on loopback (frontend/.env.demo); a deployment
+# builds with FRONTEND_MODE=production and its own VITE_* values.
+FRONTEND_MODE ?= demo
 
 .PHONY: all deps build build-frontend build-cpp test test-cpp test-frontend test-integration demo bench clean
 
@@ -16,7 +19,7 @@ deps:
 build: deps build-frontend build-cpp
 
 build-frontend:
-	@cd $(FRONTEND) && npm run --silent build
+	@cd $(FRONTEND) && npx vite build --mode $(FRONTEND_MODE) --logLevel warn
 
 build-cpp:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
