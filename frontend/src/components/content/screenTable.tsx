@@ -2,11 +2,12 @@
 // shows only the page's background.
 import type { ComponentType } from "react";
 import type { Screen } from "@/src/utils/screens";
+import { InitView } from "@/src/views/init/InitView";
 
 export type View = { screen: Screen; Component: ComponentType | null; keepMounted: boolean };
 
 export const screenTable: View[] = [
-  { screen: "init", Component: null, keepMounted: false },
+  { screen: "init", Component: InitView, keepMounted: false },
   { screen: "screensaver", Component: null, keepMounted: false },
   { screen: "trait-selection", Component: null, keepMounted: true },
   { screen: "result", Component: null, keepMounted: false },
