@@ -4,6 +4,7 @@ import { createServer, type Server } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import { execFileSync } from "node:child_process";
+import { tmpdir } from "node:os";
 import { chromium, type Browser } from "playwright-core";
 
 const types: Record<string, string> = {
@@ -40,14 +41,15 @@ export async function launchChromium(): Promise<Browser> {
   });
 }
 
-let galleryBuilt = false;
-/** Builds the kit gallery once per test process. */
+let galleryDir: string | undefined;
+/** Builds the kit gallery once per test process, into a folder of that process's own. */
 export function buildGallery(frontendDir: string): string {
-  if (!galleryBuilt) {
-    execFileSync("npx", ["vite", "build", "--config", "vite.gallery.config.ts", "--logLevel", "error"], {
+  if (!galleryDir) {
+    const outDir = join(tmpdir(), `veltrano-gallery-${process.pid}`);
+    execFileSync("npx", ["vite", "build", "--config", "vite.gallery.config.ts", "--logLevel", "error", "--outDir", outDir, "--emptyOutDir"], {
       cwd: frontendDir, stdio: "inherit",
     });
-    galleryBuilt = true;
+    galleryDir = outDir;
   }
-  return join(frontendDir, "dist-gallery");
+  return galleryDir;
 }
