@@ -9,6 +9,11 @@ import { ChevronRightIcon } from "@/components/icons";
 
 export const title = "Scaled primitives";
 
+// Shown alone, the section fills the window so that its scale is the window's; among the other
+// sections it stays in its own full-height box.
+const alone = new URLSearchParams(location.search).get("section") === "scaled-primitives";
+const frame = alone ? ({ position: "fixed", inset: 0, h: "100vh", w: "100vw" } as const) : ({ position: "relative", h: "100vh", w: "100%" } as const);
+
 const LONG = "A rather long welcome line that must shrink to stay inside its box";
 
 function Slide({ n, color }: { n: number; color: string }) {
@@ -31,7 +36,7 @@ export default function ScaledPrimitives() {
   const [open, setOpen] = useState(false);
   const [checked, setChecked] = useState<boolean | "indeterminate">(true);
   return (
-    <DimensionsProvider position="fixed" inset={0} h="100vh" w="100vw" bg="gray.800" data-testid="dimensions">
+    <DimensionsProvider {...frame} bg="gray.800" data-testid="dimensions">
       <SView p={20} gap={20} w="100%" overflow="auto">
         <SView direction="row" gap={20} alignItems="flex-start">
           <SView data-testid="view" h={100} w={200} p={10} gap={5} borderRadius={20} bg="teal.700" fontSize={20}>
