@@ -50,6 +50,8 @@ if (mode === 'restart') {
   check('range request', () => assert.deepEqual(r.range, { status: 206, contentRange: 'bytes 0-99/1000', length: 100 }));
   check('local file answers', () =>
     assert.deepEqual(r.fileStatuses, { whole: 200, outside: 403, dotdot: 403, symlink: 403, missing: 404, noSecret: 403 }));
+  check('video plays and seeks from its local file URL', () =>
+    assert.deepEqual(r.video, { duration: 2, width: 160, seekedTo: 1 }));
   check('download answers null', () => assert.deepEqual(r.download, { ok: true, value: null }));
   check('download outside the data folder', () => assert.equal(r.downloadOutside.ok, false));
   check('download progress events', () => {

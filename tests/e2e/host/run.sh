@@ -42,6 +42,9 @@ mkdir -p "$HOME/Documents" "$appdata/media/videos"
 echo "private" >"$HOME/Documents/letter.txt"
 ln -s "$HOME/Documents" "$appdata/docs"
 head -c 1000 /dev/urandom >"$appdata/media/videos/clip.bin"
+# A two-second H.264 clip for the media engine.
+ffmpeg -loglevel error -y -f lavfi -i testsrc=duration=2:size=160x120:rate=10 -pix_fmt yuv420p -c:v libx264 \
+  "$appdata/media/videos/clip.mp4" || fail "ffmpeg could not make the test video"
 
 # Runs the host until the page reported; leaves its results in $work/<mode>.json.
 run_page() {

@@ -83,6 +83,26 @@ async function run() {
     noSecret: await status(clip.replace(/\/[0-9a-f]{32}\//, '/' + '0'.repeat(32) + '/')),
   });
 
+  // The media engine plays and seeks a cached video through its local file URL.
+  record('video', await new Promise((resolve) => {
+    const video = document.createElement('video');
+    video.muted = true;
+    const timer = setTimeout(() => resolve({ error: 'timed out', readyState: video.readyState }), 20000);
+    video.addEventListener('error', () => {
+      clearTimeout(timer);
+      resolve({ error: video.error ? video.error.code : 'unknown' });
+    });
+    video.addEventListener('loadedmetadata', () => {
+      video.currentTime = 1;
+    });
+    video.addEventListener('seeked', () => {
+      clearTimeout(timer);
+      resolve({ duration: Math.round(video.duration), width: video.videoWidth, seekedTo: video.currentTime });
+    });
+    video.src = shell.convertFileSrc(dir + '/media/videos/clip.mp4');
+    document.body.appendChild(video);
+  }));
+
   // A download with progress events.
   const progress = [];
   const pid = await shell.listen('DOWNLOAD_PROGRESS', (e) => progress.push(e.payload));
