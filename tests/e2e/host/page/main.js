@@ -147,7 +147,9 @@ async function run() {
   await shell.invoke('inject_js', { label: 'toolContent-' + key, string: "window.seq = (window.seq || '') + '1';" });
   record('inject', await settle(shell.invoke('inject_js', {
     label: 'toolContent-' + key,
-    string: "window.seq = (window.seq || '') + '2'; fetch('/report?injected=' + encodeURIComponent(location.href) + '&seq=' + window.seq);",
+    // An absolute address, so that a script that landed in an own page would be reported too.
+    string: "window.seq = (window.seq || '') + '2'; fetch('" + server +
+      "/report?injected=' + encodeURIComponent(location.href) + '&seq=' + window.seq);",
   })));
   record('injectUnknown', await settle(shell.invoke('inject_js', { label: 'nobody', string: 'x()' })));
   await until(async () => (await state()).injected.length > 0, 'the injected script');
