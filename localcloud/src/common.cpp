@@ -52,8 +52,48 @@ std::string http_response::header(const std::string& name) const {
 http_response json_response(int status, const json& body) {
     http_response res;
     res.status = status;
-    res.body = body.dump();
+    res.body = to_json_text(body);
     return res;
+}
+
+std::string to_json_text(const json& value) {
+    // Texts taken from a request (a path in a message) may hold invalid UTF-8; never fail on them.
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool is_valid_utf8(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t extra;
+        std::uint32_t cp;
+        if (c < 0x80) {
+            extra = 0;
+            cp = c;
+        } else if ((c >> 5) == 0x6) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c >> 4) == 0xE) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c >> 3) == 0x1E) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (extra > 0 && i + extra >= s.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 0x2) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
 http_response doc_error(int status, const std::string& code, const std::string& message) {
@@ -63,7 +103,7 @@ http_response doc_error(int status, const std::string& code, const std::string& 
 json parse_json_body(const std::string& body) {
     try {
         return json::parse(body);
-    } catch (const json::parse_error&) {
+    } catch (const json::exception&) {  // malformed, or a number out of range
         throw api_error(400, "invalid-argument", "The request body is not valid JSON.");
     }
 }

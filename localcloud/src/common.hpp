@@ -57,6 +57,9 @@ struct http_response {
 // Documents API error: {"error": {"code": code, "message": message}}.
 http_response doc_error(int status, const std::string& code, const std::string& message);
 http_response json_response(int status, const json& body);
+// Compact JSON text of a value; invalid UTF-8 in its texts is replaced rather than thrown on.
+std::string to_json_text(const json& value);
+bool is_valid_utf8(const std::string& text);
 
 // Thrown inside handlers; turned into the error answer of the API at hand.
 struct api_error : std::runtime_error {

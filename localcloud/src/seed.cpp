@@ -36,6 +36,10 @@ json parse_seed_json(const fs::path& p) {
         std::string reason = pos == std::string::npos ? what : what.substr(pos);
         throw seed_error(p.string() + ":" + std::to_string(line_of(text, e.byte == 0 ? 0 : e.byte - 1)) + ": " +
                          reason);
+    } catch (const json::exception& e) {  // a number out of range, for one
+        std::string what = e.what();
+        auto pos = what.find("] ");
+        throw seed_error(p.string() + ": " + (pos == std::string::npos ? what : what.substr(pos + 2)));
     }
 }
 

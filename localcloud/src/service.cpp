@@ -76,7 +76,7 @@ std::optional<json> auth_body(const http_request& req) {
     try {
         auto body = json::parse(req.body);
         if (body.is_object()) return body;
-    } catch (const json::parse_error&) {
+    } catch (const json::exception&) {
     }
     return std::nullopt;
 }
@@ -318,7 +318,7 @@ std::string upsert_user(service_context& ctx, const std::string& email_in, const
 }
 
 bool is_valid_doc_segment(const std::string& s) {
-    if (s.empty() || s == "." || s == ".." || s.size() > 1500) return false;
+    if (s.empty() || s == "." || s == ".." || s.size() > 1500 || !is_valid_utf8(s)) return false;
     if (s.size() >= 4 && detail::starts_with(s, "__") && s.compare(s.size() - 2, 2, "__") == 0) return false;
     for (unsigned char c : s)
         if (c == '/' || c < 0x20 || c == 0x7f) return false;
@@ -326,7 +326,8 @@ bool is_valid_doc_segment(const std::string& s) {
 }
 
 bool is_valid_object_name(const std::string& name) {
-    if (name.empty() || name.size() > 1024 || name.front() == '/' || name.back() == '/') return false;
+    if (name.empty() || name.size() > 1024 || name.front() == '/' || name.back() == '/' || !is_valid_utf8(name))
+        return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f || c == '\\') return false;
     std::size_t start = 0;

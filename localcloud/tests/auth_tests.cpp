@@ -77,7 +77,7 @@ TEST_F(auth_fixture, sign_in_failures_answer_the_codes_the_client_maps) {
 }
 
 TEST_F(auth_fixture, malformed_json_is_refused_without_touching_accounts) {
-    for (const char* body : {"{", "[1,2]", "", "{\"email\": \"a\"", "null"}) {
+    for (const char* body : {"{", "[1,2]", "", "{\"email\": \"a\"", "null", "{\"email\": 1e999}"}) {
         auto r = f.call("POST", sign_in_path, body);
         EXPECT_EQ(r.status, 400) << body;
         EXPECT_EQ(auth_message(r).rfind("INVALID_ARGUMENT", 0), 0u) << body;

@@ -148,6 +148,7 @@ TEST_F(documents, hostile_bodies_and_paths_are_refused_and_change_nothing) {
         {"data not object", R"({"data":"x"})"},
         {"no data", R"({"companyName":"x"})"},
         {"empty field name", R"({"data":{"":1}})"},
+        {"number out of range", R"({"data":{"companyName":1e999}})"},
         {"too large", R"({"data":{"companyName":")" + std::string(max_body_bytes + 10, 'a') + "\"}}"},
     };
     for (const auto& [name, body] : bodies) {
@@ -161,6 +162,11 @@ TEST_F(documents, hostile_bodies_and_paths_are_refused_and_change_nothing) {
         EXPECT_EQ(r.status, 400) << path;
     }
     EXPECT_EQ(f.call("GET", "/v1/documents/facilities/fac-a/extra", "", tok("admin")).status, 404);
+    auto bad_utf8 = f.call("PATCH", "/v1/documents/facilities/fac\xC3(a", R"({"data":{"companyName":"x"}})", tok("admin"));
+    EXPECT_EQ(bad_utf8.status, 400);
+    auto bad_route = f.call("GET", "/nowhere/\xFF\xFE", "", tok("admin"));
+    EXPECT_EQ(bad_route.status, 404);
+    EXPECT_EQ(body_of(bad_route)["error"]["code"], "not-found");
     EXPECT_EQ(*f.db.get_doc("facilities", "fac-a"), before);
 }
 

@@ -113,6 +113,7 @@ TEST_F(getdocs, malformed_requests_are_invalid_arguments_and_change_nothing) {
         {"empty in", R"({"data":{"collection":"Workspace","constraints":[{"field":"title","op":"in","value":[]}]}})"},
         {"constraint without value", R"({"data":{"collection":"Workspace","constraints":[{"field":"title","op":"=="}]}})"},
         {"projection with a path", R"({"data":{"collection":"Workspace","fields":["a.b"]}})"},
+        {"number out of range", R"({"data":{"collection":"Workspace","constraints":[{"field":"n","op":"==","value":1e999}]}})"},
     };
     for (const auto& [name, body] : bodies) {
         auto r = f.call("POST", call_path, body, f.token_for("root", true));
@@ -158,9 +159,15 @@ TEST_F(getdocs, listing_rules_as_a_matrix) {
         EXPECT_EQ(r.status, c.status) << c.name << " " << r.body;
         if (c.status == 403) { EXPECT_EQ(body_of(r)["error"]["status"], "PERMISSION_DENIED") << c.name; }
     }
-    auto r = list({{"collection", "Workspace"}}, "");
-    EXPECT_EQ(r.status, 401);
-    EXPECT_EQ(body_of(r)["error"]["status"], "UNAUTHENTICATED");
+    std::string expired = f.token_for("root", true, 5);
+    f.advance_ms(6000);
+    std::int64_t s = f.now->load() / 1000;
+    std::string forged = token_signer(std::string(32, 'f'), "test-project").sign({"root", "", true, s, s, s + 3600});
+    for (const std::string& token : {std::string(), expired, forged}) {
+        auto r = list({{"collection", "Workspace"}}, token);
+        EXPECT_EQ(r.status, 401) << token;
+        EXPECT_EQ(body_of(r)["error"]["status"], "UNAUTHENTICATED") << token;
+    }
     EXPECT_EQ(f.call("POST", "/test-project/us-central1/otherFunction", R"({"data":{}})", f.token_for("root", true)).status, 404);
 }
 

@@ -84,6 +84,7 @@ struct broken_case {
 TEST_F(seeding, a_broken_seed_is_reported_with_its_file_and_nothing_is_imported) {
     const broken_case cases[] = {
         {"malformed document", "documents/templates/t1.json", "{\n  \"title\": \"T\",\n  \"x\": ,\n}", "t1.json:3: "},
+        {"number out of range", "documents/templates/t3.json", "{\"n\": 1e999}", "t3.json: number overflow"},
         {"document not an object", "documents/templates/t2.json", "[1, 2]", "t2.json:1: a document must be a JSON object"},
         {"source outside the folder", "files.json",
          R"([{"path": "Workspaces/w/x", "source": "../../etc/passwd", "contentType": "text/plain"}])", "invalid source path"},
