@@ -449,25 +449,19 @@ int run(shell::context context, std::vector<std::unique_ptr<shell::service>> ser
         shell_settings settings) {
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     const app_dirs dirs = resolve_app_dirs(context.identity.identifier);
-    engine ui(dirs);
-    engine::s_instance = &ui;
-    ui.set_default_icon(context.icon);
-    int status = 0;
-    {
-        app shell(std::move(context), ui, settings, std::move(services), std::move(commands));
-        ui.attach(&shell);
-        shell.create_configured_windows();
-        // A polite stop (service manager, Ctrl+C) ends the loop, so web data is written out.
-        const guint term = g_unix_signal_add(SIGTERM, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_CONTINUE; }, nullptr);
-        const guint interrupt = g_unix_signal_add(SIGINT, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_CONTINUE; }, nullptr);
-        gtk_main();
-        g_source_remove(term);
-        g_source_remove(interrupt);
-        status = ui.exit_code();
-        ui.attach(nullptr);
-    }
-    engine::s_instance = nullptr;
-    return status;
+    // The engine and the app live until the process ends: download tasks on the runtime's threads
+    // may still answer or report into them after the loop has stopped.
+    auto* ui = new engine(dirs);
+    engine::s_instance = ui;
+    ui->set_default_icon(context.icon);
+    auto* shell = new app(std::move(context), *ui, settings, std::move(services), std::move(commands));
+    ui->attach(shell);
+    shell->create_configured_windows();
+    // A polite stop (service manager, Ctrl+C) ends the loop, so web data is written out.
+    g_unix_signal_add(SIGTERM, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_CONTINUE; }, nullptr);
+    g_unix_signal_add(SIGINT, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_CONTINUE; }, nullptr);
+    gtk_main();
+    return ui->exit_code();
 }
 
 }  // namespace shell::webkitgtk
