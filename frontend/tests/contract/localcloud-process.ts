@@ -24,6 +24,7 @@ export interface SeedSpec {
 }
 
 export function writeSeed(dir: string, spec: SeedSpec) {
+  mkdirSync(dir, { recursive: true });
   for (const [collection, docs] of Object.entries(spec.documents)) {
     mkdirSync(join(dir, "documents", collection), { recursive: true });
     for (const [id, fields] of Object.entries(docs))
