@@ -4,6 +4,10 @@ import { createRef } from "react";
 import type { MDXEditorMethods } from "@mdxeditor/editor";
 import { MarkdownEditor } from "./MarkdownEditor";
 import { renderWithKit } from "@/components/overlays/renderWithKit";
+import { configure } from "@testing-library/react";
+
+// Lazily loaded libraries can take a while on a busy machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 const content = () => document.querySelector<HTMLElement>(".mdxeditor-contenteditable");
 

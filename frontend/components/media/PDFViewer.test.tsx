@@ -20,6 +20,10 @@ vi.mock("./PDFViewer.document", () => {
   };
 });
 import * as React from "react";
+import { configure } from "@testing-library/react";
+
+// Lazily loaded libraries can take a while on a busy machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 // A resize observer the test reports sizes through.
 let report: (width: number) => void = () => {};

@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useRef, useState, type ComponentProps } from "react";
+import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState, type ComponentProps } from "react";
 import { Box, Flex, IconButton, Text, type FlexProps } from "@chakra-ui/react";
 import { ChevronLeftIcon, ChevronRightIcon } from "@heroicons/react/24/solid";
 import { useElementSize } from "@/utils/resizeObserverUtils";
@@ -64,6 +64,9 @@ function useNoLinkNavigation(el: HTMLElement | null) {
 /** One page of a PDF at a time, drawn at the measured width, with page buttons for longer documents. */
 export function PDFViewer({ file, pageNumber = 1, scrollBarWidth = 0, documentProps, pageProps, ...boxProps }: PDFViewerProps) {
   const { ref, width } = useElementSize<HTMLDivElement>();
+  // One more render once the box exists, so the size hook starts observing it at once.
+  const [, attached] = useState(false);
+  useLayoutEffect(() => attached(true), []);
   const [page, setPage] = useState(pageNumber);
   const [count, setCount] = useState(0);
   const [scrollEl, setScrollEl] = useState<HTMLDivElement | null>(null);

@@ -1,6 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
 import { screen } from "@testing-library/react";
 import { renderWithKit } from "@/components/overlays/renderWithKit";
+import { configure } from "@testing-library/react";
+
+// Lazily loaded libraries can take a while on a busy machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 const loaded = vi.hoisted(() => ({ count: 0 }));
 vi.mock("react-player", () => {

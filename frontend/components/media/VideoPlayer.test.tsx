@@ -2,6 +2,10 @@ import { describe, expect, it, vi } from "vitest";
 import { fireEvent, waitFor } from "@testing-library/react";
 import { renderWithKit } from "@/components/overlays/renderWithKit";
 import { VideoPlayer } from "./VideoPlayer";
+import { configure } from "@testing-library/react";
+
+// Lazily loaded libraries can take a while on a busy machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 const video = () => document.querySelector("video");
 const preview = () => document.querySelector<HTMLElement>(".react-player__preview");

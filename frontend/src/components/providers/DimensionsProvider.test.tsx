@@ -49,8 +49,7 @@ describe("DimensionsProvider", () => {
     vi.useFakeTimers();
     try {
       render(<ChakraProvider value={defaultSystem}><DimensionsProvider><Probe /></DimensionsProvider></ChakraProvider>);
-      // The size hook looks for its box on a timer until attached.
-      act(() => { vi.advanceTimersByTime(1000); });
+      // Measured from the first report on, without waiting for the size hook's attach timer.
       expect(screen.getByTestId("probe").textContent).toBe("0|0");
       report(1920, 1080);
       expect(screen.getByTestId("probe").textContent).toBe("1080|1.08");

@@ -1,4 +1,4 @@
-import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { Flex, type FlexProps } from "@/components/base";
 import { useElementSize } from "@/utils/resizeObserverUtils";
 import { getScale, getUsableHeight, type Dimensions } from "./DimensionsProvider.scale";
@@ -17,6 +17,9 @@ export type DimensionsProviderProps = FlexProps & { children?: ReactNode };
 /** The full-window box that measures itself and provides the window dimensions to the screens. */
 export function DimensionsProvider({ children, ...props }: DimensionsProviderProps) {
   const { ref, height, width } = useElementSize<HTMLDivElement>();
+  // One more render once the box exists, so the size hook starts observing it at once.
+  const [, attached] = useState(false);
+  useLayoutEffect(() => attached(true), []);
   const [dimensions, setDimensions] = useState<Dimensions>({ height: 0, width: 0 });
   useEffect(() => {
     setDimensions((old) => (old.height === height && old.width === width ? old : { height, width }));

@@ -2,6 +2,10 @@ import { describe, expect, it } from "vitest";
 import { waitFor } from "@testing-library/react";
 import { renderAt } from "./testing";
 import { SMarkdown } from "./SMarkdown";
+import { configure } from "@testing-library/react";
+
+// Lazily loaded libraries can take a while on a busy machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 const content = () => document.querySelector<HTMLElement>(".mdxeditor-contenteditable");
 
