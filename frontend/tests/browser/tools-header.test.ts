@@ -1,11 +1,11 @@
 // The header strip of a tool window, built and shown in Chromium at a tool window's width.
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium, serveFolder } from "./harness";
+import { viteBuild } from "./tools-build";
 
 const frontend = resolve(__dirname, "../..");
 const outDir = mkdtempSync(join(tmpdir(), "tool-header-"));
@@ -13,9 +13,7 @@ let server: Awaited<ReturnType<typeof serveFolder>>;
 let browser: Browser;
 
 beforeAll(async () => {
-  execFileSync("npx", ["vite", "build", "--outDir", outDir, "--emptyOutDir", "--logLevel", "error"], {
-    cwd: frontend, stdio: "inherit",
-  });
+  viteBuild(frontend, outDir);
   server = await serveFolder(outDir);
   browser = await launchChromium();
 });

@@ -10,6 +10,7 @@ import { join, resolve } from "node:path";
 import { build } from "vite";
 import react from "@vitejs/plugin-react";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { viteBuild } from "./tools-build";
 
 const frontend = resolve(__dirname, "../..");
 const repo = resolve(frontend, "..");
@@ -87,6 +88,11 @@ async function until(check, ms = 15000) {
     await go("main-tapped-3");
     await until(async () => targetTaps > 0);
     await report("after-tap-3", { targetTaps });
+    const demoKey = await initTool(config.demoTool, 1000, 700);
+    await until(async () => (await invoke("webview.get_all_webviews")).some((w) => w.window === demoKey));
+    await go("show-demo");
+    await showTool(demoKey);
+    await report("demo-shown", { key: demoKey, visible: await visible(demoKey), first: await visible(key) });
   } catch (error) {
     await report("failure", { error: String((error && error.stack) || error) });
   }
@@ -105,8 +111,20 @@ const toolPage = `<!doctype html><html><head><meta charset="utf-8"><title>Loan t
     placeholder: amount.placeholder, clicks: window.clicks || 0 }) }), 200);
 </script></body></html>`;
 
+// The demo's tool document and page, served from this test's loopback server.
+const demoOrigin = "http://127.0.0.1:8787";
+const demoTool = JSON.parse(readFileSync(join(repo, "demo/seed/documents/tools/tool-quiz.json"), "utf8")) as { url: string };
+const demoPage = readFileSync(join(repo, "demo/seed/static/tool/index.html"), "utf8").replace("</body>", `<script>
+  setInterval(() => fetch("/demo-report", { method: "POST", body: JSON.stringify({
+    bridge: typeof window.__VELTRANO__, name: document.getElementById("name").value,
+    level: document.getElementById("level").value, result: document.getElementById("result").textContent }) }), 200);
+</script></body>`);
+
 type Stage = { stage: string; [k: string]: unknown };
-const state = { go: [] as string[], stages: [] as Stage[], tool: null as null | Record<string, unknown> };
+const state = {
+  go: [] as string[], stages: [] as Stage[],
+  tool: null as null | Record<string, unknown>, demo: null as null | Record<string, string>,
+};
 let server: Server;
 let port = 0;
 const processes: ChildProcess[] = [];
@@ -135,7 +153,7 @@ const click = (x: number, y: number) => sh("xdotool", ["mousemove", String(x), S
 beforeAll(async () => {
   mkdirSync(base, { recursive: true });
   // The front end's pages, then this test's main page in place of the kiosk page.
-  sh("npx", ["vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"], { cwd: frontend });
+  viteBuild(frontend, dist);
   const page = join(base, "page");
   rmSync(page, { recursive: true, force: true });
   mkdirSync(page, { recursive: true });
@@ -173,6 +191,11 @@ beforeAll(async () => {
       } else if (url.pathname === "/tool-report") {
         state.tool = JSON.parse(body) as Record<string, unknown>;
         res.writeHead(204, cors).end();
+      } else if (url.pathname === "/demo-report") {
+        state.demo = JSON.parse(body) as Record<string, string>;
+        res.writeHead(204, cors).end();
+      } else if (url.pathname === "/static/tool/index.html") {
+        res.writeHead(200, { "content-type": "text/html" }).end(demoPage);
       } else if (url.pathname === "/tool.html") {
         res.writeHead(200, { "content-type": "text/html" }).end(toolPage);
       } else {
@@ -185,7 +208,9 @@ beforeAll(async () => {
 
   rmSync(work, { recursive: true, force: true });
   mkdirSync(join(work, "data/com.brindova.desktop-application-veltrano"), { recursive: true });
-  writeFileSync(join(work, "data/com.brindova.desktop-application-veltrano/e2e-tools.json"), JSON.stringify({ port, tool: tool(port) }));
+  writeFileSync(join(work, "data/com.brindova.desktop-application-veltrano/e2e-tools.json"), JSON.stringify({
+    port, tool: tool(port), demoTool: { id: "tool-quiz", ...demoTool, url: demoTool.url.replace(demoOrigin, `http://127.0.0.1:${port}`) },
+  }));
 
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1366x1024x24", "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
@@ -214,7 +239,7 @@ afterAll(async () => {
     p.removeAllListeners("exit");
     p.kill("SIGTERM");
   }
-  await new Promise((ok) => server?.close(ok));
+  if (server?.listening) await new Promise((ok) => server.close(ok));
 });
 
 describe("tool windows in the real host", () => {
@@ -260,5 +285,13 @@ describe("tool windows in the real host", () => {
     state.go.push("main-tapped-3");
     expect(await stage("after-tap-3")).toMatchObject({ targetTaps: 1 });
     expect(readFileSync(join(shots, "tool-shown.png")).length).toBeGreaterThan(1000);
+
+    // The demo's tool: its start-up steps fill the name, choose the level and start the quiz.
+    state.go.push("show-demo");
+    expect(await stage("demo-shown")).toMatchObject({ visible: true, first: false });
+    const demo = await until(() => state.demo?.result && state.demo, "the demo tool's steps", 60_000);
+    expect(demo).toMatchObject({ bridge: "undefined", name: "Guest", level: "advanced" });
+    expect(demo.result).toMatch(/^Good luck, Guest! Level: advanced/);
+    sh("import", ["-window", "root", join(shots, "demo-tool-shown.png")], { env: { ...process.env, DISPLAY: display } });
   }, 300_000);
 });
