@@ -30,7 +30,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 31;
     const shell::asset_table& table = shell::generated_asset_table();
     const shell::asset_record* largest = nullptr;
     for (std::size_t i = 0; i < table.record_count; ++i) {
@@ -59,8 +59,15 @@ int main(int argc, char** argv) {
 
     std::vector<double> a, b, ratios;
     for (int run = 0; run < runs; ++run) {
-        const double ta = seconds_for(iterations, serve) / iterations;
-        const double tb = seconds_for(iterations, plain) / iterations;
+        // Alternate the order from run to run, so that a drifting machine favours neither side.
+        double ta, tb;
+        if (run % 2 == 0) {
+            ta = seconds_for(iterations, serve) / iterations;
+            tb = seconds_for(iterations, plain) / iterations;
+        } else {
+            tb = seconds_for(iterations, plain) / iterations;
+            ta = seconds_for(iterations, serve) / iterations;
+        }
         a.push_back(ta);
         b.push_back(tb);
         ratios.push_back(ta / tb);
