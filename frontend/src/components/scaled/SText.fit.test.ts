@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { cachedFontSizes, fitKey, getFitWidth, getFittedSize, joinText, measureFit, type FitRequest } from "./SText.fit";
+import { cachedFontSizes, fitKey, fontShorthand, getFitWidth, getFittedSize, joinText, measureFit, type FitRequest } from "./SText.fit";
 
 const base: FitRequest = {
   text: "Welcome to the facility",
@@ -93,6 +93,16 @@ describe("measureFit", () => {
     cachedFontSizes.clear();
     expect(getFittedSize(base, () => null, () => true)).toEqual({ size: null, cached: false });
     expect(cachedFontSizes.size).toBe(0);
+  });
+});
+
+describe("fontShorthand", () => {
+  it.each([
+    ["a single family is quoted", { fontFamily: "Open Sans", maxFontSize: 40 }, 'normal 40px "Open Sans"'],
+    ["a weight comes first", { fontFamily: "Inter", fontWeight: 700, maxFontSize: 20 }, '700 20px "Inter"'],
+    ["a family list stays as given", { fontFamily: "Inter, sans-serif", maxFontSize: 16 }, "normal 16px Inter, sans-serif"],
+  ])("%s", (_name, req, expected) => {
+    expect(fontShorthand(req)).toBe(expected);
   });
 });
 

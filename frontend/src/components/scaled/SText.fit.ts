@@ -84,12 +84,18 @@ export function measureFit(req: FitRequest, doc: Document = document): number | 
   }
 }
 
+/** The CSS font shorthand of a fit, with a single family name quoted (names may hold spaces). */
+export function fontShorthand(req: Pick<FitRequest, "fontFamily" | "fontWeight" | "maxFontSize">): string {
+  const family = /[,"']/.test(req.fontFamily) ? req.fontFamily : `"${req.fontFamily}"`;
+  return `${req.fontWeight ?? "normal"} ${req.maxFontSize}px ${family}`;
+}
+
 /** True when the face the text is drawn in is ready, so a measurement in it can be kept. */
 export function isFontReady(req: FitRequest, doc: Document = document): boolean {
   const fonts = (doc as Document & { fonts?: FontFaceSet }).fonts;
   if (!fonts || typeof fonts.check !== "function") return true;
   try {
-    return fonts.check(`${req.fontWeight ?? "normal"} ${req.maxFontSize}px ${req.fontFamily}`, req.text || "x");
+    return fonts.check(fontShorthand(req), req.text || "x");
   } catch {
     return true;
   }

@@ -3,7 +3,7 @@ import { Text, type TextProps } from "./kit";
 import { useScale } from "@/src/components/providers/DimensionsProvider";
 import { useScaleProps, type ScaleProps } from "./useScaleProps";
 import { useScaledTheme } from "./theme";
-import { getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
+import { fontShorthand, getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
 
 export type STextProps = Omit<ScaleProps<TextProps>, "children" | "lineHeight" | "fontWeight"> & {
   children?: ReactNode | string[];
@@ -65,7 +65,7 @@ export const SText = forwardRef<HTMLParagraphElement, STextProps>(function SText
     const { size, cached } = getFittedSize(req);
     if (size === null) return;
     if (size !== fitted) setFitted(size);
-    const font = `${fontWeight ?? "normal"} ${maxFontSize}px ${fontFamily}`;
+    const font = fontShorthand(req);
     if (!cached && typeof document !== "undefined" && document.fonts?.load && !awaitedFonts.current.has(font)) {
       // Fit again, once, after the face the text is drawn in has loaded.
       awaitedFonts.current.add(font);
