@@ -1,6 +1,6 @@
 import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState, type ComponentProps } from "react";
-import { Box, Flex, IconButton, Text, type FlexProps } from "@chakra-ui/react";
-import { ChevronLeftIcon, ChevronRightIcon } from "@heroicons/react/24/solid";
+import { Box, Flex, IconButton, Text, type FlexProps } from "@/components/base";
+import { ChevronLeftIcon, ChevronRightIcon } from "@/components/icons";
 import { useElementSize } from "@/utils/resizeObserverUtils";
 import type { Document as PdfDocument, Page as PdfPage } from "react-pdf";
 
@@ -104,24 +104,20 @@ export function PDFViewer({ file, pageNumber = 1, scrollBarWidth = 0, documentPr
           <Text>{`Page ${page} of ${count}`}</Text>
           <IconButton
             aria-label="Previous Page"
-            variant="ghost"
+            icon={<ChevronLeftIcon />}
             disabled={atFirst}
             cursor={atFirst ? "not-allowed" : "pointer"}
             _disabled={{ cursor: "not-allowed" }}
             onClick={() => setPage((n) => Math.max(n - 1, 1))}
-          >
-            <ChevronLeftIcon width="1.25em" height="1.25em" />
-          </IconButton>
+          />
           <IconButton
             aria-label="Next Page"
-            variant="ghost"
+            icon={<ChevronRightIcon />}
             disabled={atLast}
             cursor={atLast ? "not-allowed" : "pointer"}
             _disabled={{ cursor: "not-allowed" }}
             onClick={() => setPage((n) => Math.min(n + 1, count))}
-          >
-            <ChevronRightIcon width="1.25em" height="1.25em" />
-          </IconButton>
+          />
         </Flex>
       )}
     </Flex>
