@@ -55,7 +55,9 @@ export function useResizeObserver<T extends Element>({ ref, box = "content-box",
   const tick = useAttachPoll(ref);
   const current = ref.current;
 
-  useEffect(() => {
+  // A layout effect, so the flag is up before the observer below can report its first size (a
+  // passive effect may run after that first report, which would then be lost).
+  useLayoutEffect(() => {
     mounted.current = true;
     return () => {
       mounted.current = false;
