@@ -212,10 +212,10 @@ void bench_listeners(int listeners, int rounds) {
     for (auto& t : threads) t.join();
     runner.join();
     std::printf("listeners: %d open listens, %d updates, %zu deliveries\n", listeners, rounds, latencies.size());
-    std::printf("  update -> snapshot   median %.2f ms, p95 %.2f ms, max %.2f ms   target p95 <= 50 ms\n",
+    std::printf("  update -> each snapshot   median %.2f ms, p95 %.2f ms, max %.2f ms\n",
                 percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1));
-    std::printf("  last listener reached  median %.2f ms, p95 %.2f ms\n", percentile(slowest, 0.5),
-                percentile(slowest, 0.95));
+    std::printf("  update -> all %d reached   median %.2f ms, p95 %.2f ms   target p95 <= 50 ms\n", listeners,
+                percentile(slowest, 0.5), percentile(slowest, 0.95));
 }
 
 }  // namespace
