@@ -224,6 +224,11 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
         });
     }
 
+    std::vector<std::pair<const std::string*, std::size_t>> by_name;  // projected names in key order
+    for (std::size_t k = 0; k < out_fields.size(); ++k) by_name.emplace_back(&out_fields[k], k);
+    std::sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::vector<const json*> found(out_fields.size());
+
     std::string out;
     std::size_t estimate = 2;
     for (const auto& m : matches) estimate += r.fields ? 160 : m.doc->raw.size() + m.id->size() + 10;
@@ -252,13 +257,28 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
         }
         out += "{\"id\":";
         detail::append_json(out, json(*m.id));
-        for (const auto& f : out_fields) {
-            auto it = m.doc->data.find(f);
-            if (it == m.doc->data.end()) continue;
+        // One walk over the document's keys (kept sorted) against the sorted field names.
+        std::fill(found.begin(), found.end(), nullptr);
+        const auto& object = m.doc->data.get_ref<const json::object_t&>();
+        auto it = object.begin();
+        for (std::size_t k = 0; it != object.end() && k < by_name.size();) {
+            int c = it->first.compare(*by_name[k].first);
+            if (c < 0) {
+                ++it;
+            } else if (c > 0) {
+                ++k;
+            } else {
+                found[by_name[k].second] = &it->second;
+                ++it;
+                ++k;
+            }
+        }
+        for (std::size_t k = 0; k < out_fields.size(); ++k) {
+            if (!found[k]) continue;
             out += ",\"";
-            out += f;
+            out += out_fields[k];
             out += "\":";
-            detail::append_json(out, *it);
+            detail::append_json(out, *found[k]);
         }
         out += '}';
     }
