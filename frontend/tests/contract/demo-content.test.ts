@@ -93,6 +93,16 @@ describe("demo content", () => {
     expect([...mediaTypes].sort()).toEqual(["image", "pdf", "video"]);
   });
 
+  it("lets the operator read every document the kiosk reads (each names a workspace the operator is in)", () => {
+    const operator = "demo-operator";
+    for (const [collection, byId] of Object.entries(docs)) {
+      if (["Workspace", "users", "globalConfiguration"].includes(collection)) continue;
+      for (const [id, doc] of Object.entries(byId))
+        expect(docs.Workspace[doc.workspaceId]?.userIds, `${collection}/${id}`).toContain(operator);
+    }
+    expect(docs.users[operator]).toBeDefined();
+  });
+
   it("has the facilities, the desktop configuration and both accounts", () => {
     const lobby = docs.facilities["fac-lobby"];
     expect(lobby.companyName).toBeTruthy();
