@@ -79,4 +79,27 @@ rm -f "$M/brochure.ps"
 pages=$(pdfinfo "$M/brochure.pdf" | awk '/^Pages:/ {print $2}')
 [[ "$pages" == 3 ]] || { echo "generate-media: the brochure has $pages pages, expected 3" >&2; exit 1; }
 
+# The workspace font, for localcloud's stand-in of the fonts service: a family from Debian's
+# fonts-dejavu-core, listed in static/fonts/families.json.
+DEJAVU=/usr/share/fonts/truetype/dejavu
+F="$OUT/static/fonts"
+mkdir -p "$F/dejavu-serif"
+for file in DejaVuSerif.ttf DejaVuSerif-Bold.ttf DejaVuSerif-Italic.ttf; do
+  [[ -f "$DEJAVU/$file" ]] || { echo "generate-media: $DEJAVU/$file is missing (package fonts-dejavu-core)" >&2; exit 1; }
+  cp "$DEJAVU/$file" "$F/dejavu-serif/$file"
+done
+cat >"$F/families.json" <<'JSON'
+[
+  {
+    "family": "DejaVu Serif",
+    "version": "v2.37",
+    "files": {
+      "regular": "dejavu-serif/DejaVuSerif.ttf",
+      "700": "dejavu-serif/DejaVuSerif-Bold.ttf",
+      "italic": "dejavu-serif/DejaVuSerif-Italic.ttf"
+    }
+  }
+]
+JSON
+
 echo "generate-media: wrote $(find "$OUT" -type f | wc -l) files into $OUT"

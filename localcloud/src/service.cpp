@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <regex>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include <sodium.h>
 
@@ -249,6 +251,7 @@ http_response route(service_context& ctx, const http_request& req) {
         return handle_storage_object(ctx, req, parts[2], p.substr(prefix.size()));
     }
     if (parts.size() >= 2 && parts[0] == "static" && m == "GET") return handle_static(ctx, req, p.substr(8));
+    if (p == "/fonts/webfonts/v1/webfonts" && m == "GET") return handle_font_listing(ctx, req);
     if (parts.size() == 3 && m == "POST" && !parts[0].empty() && !parts[1].empty() && !parts[2].empty())
         return handle_callable(ctx, req, parts[2]);
     return doc_error(404, "not-found", "No such endpoint: " + m + " " + p);
@@ -664,6 +667,41 @@ http_response handle_static(service_context& ctx, const http_request& req, const
     auto size = fs::file_size(target, ec);
     if (ec) return doc_error(404, "not-found", "No such file: /static/" + rel_in);
     return detail::file_response(req, target.string(), size, detail::content_type_for(rel));
+}
+
+// ---------- the fonts service stand-in ----------
+
+// The listing of the web-font families kept in static/fonts/families.json (written by the demo
+// seed from a Debian font package): [{"family", "version", "files": {variant: path below
+// static/fonts/}}]. Answers like the fonts service: {"items": [...]} for the asked family, files as
+// absolute URLs of this service.
+http_response handle_font_listing(service_context& ctx, const http_request& req) {
+    if (req.param("key").empty()) return detail::storage_error(400, "API key not valid. Please pass a valid API key.");
+    const std::string family = req.param("family");
+    json families = json::array();
+    std::error_code ec;
+    fs::path listing = fs::path(ctx.options.static_dir) / "fonts" / "families.json";
+    if (fs::is_regular_file(listing, ec)) {
+        std::ifstream in(listing, std::ios::binary);
+        families = json::parse(in, nullptr, false);
+        if (!families.is_array()) return doc_error(500, "internal", "fonts/families.json is not a list");
+    }
+    // Only loopback names are echoed into the URLs; anything else gets this service's own address.
+    std::string host = req.header("Host");
+    static const std::regex loopback(R"(^(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$)");
+    if (!std::regex_match(host, loopback)) host = "127.0.0.1";
+    json items = json::array();
+    for (const auto& entry : families) {
+        if (!entry.is_object() || entry.value("family", "") != family || !entry.contains("files")) continue;
+        json files = json::object();
+        for (const auto& [variant, rel] : entry["files"].items()) {
+            if (!rel.is_string()) continue;
+            files[variant] = "http://" + host + "/static/fonts/" + rel.get<std::string>();
+        }
+        items.push_back({{"family", family}, {"version", entry.value("version", "")}, {"files", files},
+                         {"kind", "webfonts#webfont"}});
+    }
+    return json_response(200, json{{"kind", "webfonts#webfontList"}, {"items", items}});
 }
 
 // ---------- the router with CORS ----------

@@ -52,6 +52,7 @@ http_response handle_update_document(service_context& ctx, const http_request& r
 http_response handle_listen(service_context& ctx, const http_request& req, const std::string& collection,
                             const std::string& id);
 http_response handle_callable(service_context& ctx, const http_request& req, const std::string& name);
+http_response handle_font_listing(service_context& ctx, const http_request& req);
 http_response handle_storage_object(service_context& ctx, const http_request& req, const std::string& bucket,
                                     const std::string& name);
 http_response handle_static(service_context& ctx, const http_request& req, const std::string& rel_path);

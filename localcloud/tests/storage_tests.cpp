@@ -140,4 +140,29 @@ TEST_F(storage, static_pages_are_served_from_the_static_folder_only) {
     }
 }
 
+TEST_F(storage, the_font_listing_names_the_asked_family_with_files_under_static) {
+    f.dir.write("static/fonts/families.json",
+                R"([{"family": "DejaVu Serif", "version": "v2", "files": {"regular": "dejavu-serif/DejaVuSerif.ttf",
+                    "700": "dejavu-serif/DejaVuSerif-Bold.ttf"}},
+                   {"family": "Other", "version": "v1", "files": {"regular": "other/Other.ttf"}}])");
+    auto asked = [&](const std::string& query, const std::string& host = "127.0.0.1:8787") {
+        auto r = f.req("GET", "/fonts/webfonts/v1/webfonts" + query);
+        r.headers["Host"] = host;
+        return handle_request(f.ctx, r);
+    };
+    auto found = asked("?key=k&family=DejaVu Serif");
+    ASSERT_EQ(found.status, 200);
+    auto items = json::parse(found.body)["items"];
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["family"], "DejaVu Serif");
+    EXPECT_EQ(items[0]["version"], "v2");
+    EXPECT_EQ(items[0]["files"]["700"], "http://127.0.0.1:8787/static/fonts/dejavu-serif/DejaVuSerif-Bold.ttf");
+
+    EXPECT_TRUE(json::parse(asked("?key=k&family=Missing").body)["items"].empty());
+    EXPECT_EQ(asked("?family=Other").status, 400);
+    // A Host that isn't loopback is never echoed into the URLs.
+    auto foreign = json::parse(asked("?key=k&family=Other", "evil.example:80").body);
+    EXPECT_EQ(foreign["items"][0]["files"]["regular"], "http://127.0.0.1/static/fonts/other/Other.ttf");
+}
+
 }  // namespace
