@@ -2,7 +2,7 @@
 // content: sign-in, the settings screen's pickers, the loading run and its local copy of the
 // configuration, live changes of the facility, and saving the visitor settings.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
@@ -11,7 +11,6 @@ import {
   admin, buildKiosk, generateDemoSeed, localcloudBin, operator, patchDoc, readDoc, seedCloud, seedDocs, seedFiles,
   sha256, signIn, startCloud, storePathOf, type Cloud, type Doc,
 } from "./kiosk-support";
-import { existsSync } from "node:fs";
 
 /** Where the screenshots go, to be looked at by hand. */
 const shots = process.env.KIOSK_SCREENSHOTS ?? join(tmpdir(), "kiosk-e2e-shots");
@@ -43,6 +42,16 @@ type Cache = {
 
 const readCache = async (): Promise<Cache | null> =>
   JSON.parse((await page.evaluate(() => localStorage.getItem("veltrano-cache"))) ?? "null") as Cache | null;
+
+/** The local copy once it satisfies `ok`. */
+async function waitUntilCached(ok: (cache: Cache) => boolean): Promise<Cache> {
+  let cache: Cache | null = null;
+  await expect.poll(async () => {
+    cache = await readCache();
+    return !!cache && ok(cache);
+  }, { timeout: LONG, interval: 250 }).toBe(true);
+  return cache!;
+}
 
 const ids = (docs: { id: string }[] | undefined) => (docs ?? []).map((doc) => doc.id).sort();
 
@@ -93,5 +102,152 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
     await page.getByRole("menuitem", { name: /Main Lobby/ }).click();
     await expect.poll(() => doneButton().isEnabled(), { timeout: LONG }).toBe(true);
     await page.screenshot({ path: join(shots, "kiosk-loaded.png") });
+  });
+
+  test("the local copy holds the workspace, the facility and the effective template with every document it refers to", async () => {
+    const cache = await waitUntilCached((stored) => stored.templateDocs?.template.id === "tpl-main");
+    expect(cache._version).toBe(1);
+    expect(cache.workspace?.id).toBe("ws-demo");
+    expect(cache.facility?.id).toBe("fac-lobby");
+
+    const bundle = cache.templateDocs!;
+    const baseTemplate = seedDocs(seed, "templates").get("tpl-main")!;
+    const facility = seedDocs(seed, "facilities").get("fac-lobby")!;
+    const overrides = facility.template as Doc;
+    // The facility's overrides are merged in; the rest is the base template's.
+    expect(bundle.template.welcome).toMatchObject(overrides.welcome as Doc);
+    expect((bundle.template.screensaverMedia as Doc).title).toEqual((overrides.screensaverMedia as Doc).title);
+    expect((bundle.template.screensaverMedia as Doc).items).toEqual((baseTemplate.screensaverMedia as Doc).items);
+    expect(bundle.template.layoutMap).toEqual(baseTemplate.layoutMap);
+    expect(bundle.template.traitMap).toEqual(baseTemplate.traitMap);
+
+    // What the template names, found independently of the page's own walk: ids that appear
+    // in the template's (and its trait groups') text.
+    const templateText = JSON.stringify(bundle.template);
+    const named = (collection: string, text: string) =>
+      [...seedDocs(seed, collection).keys()].filter((id) => text.includes(`"${id}"`) || text.includes(`|${id}}}`)).sort();
+    const traitIds = named("traits2", JSON.stringify(Object.values(baseTemplate.traitMap as Doc)));
+    expect(ids(bundle.traits)).toEqual(traitIds);
+    expect(traitIds.length).toBeGreaterThan(0);
+    const traitsText = JSON.stringify(traitIds.map((id) => seedDocs(seed, "traits2").get(id)));
+    expect(ids(bundle.media)).toEqual(named("Media", templateText + traitsText));
+    expect(ids(bundle.content)).toEqual(named("content", templateText));
+    expect(ids(bundle.tools)).toEqual(named("tools", templateText));
+    expect(ids(bundle.consents)).toEqual(named("registrationConsents", templateText));
+    expect(bundle.media.length).toBeGreaterThan(0);
+    expect(bundle.content.length).toBeGreaterThan(0);
+    expect(bundle.tools.length).toBeGreaterThan(0);
+
+    // Each document is the stored one.
+    for (const [collection, docs] of [["Media", bundle.media], ["content", bundle.content], ["tools", bundle.tools]] as const) {
+      const stored = seedDocs(seed, collection);
+      for (const doc of docs) expect(doc, `${collection}/${doc.id}`).toMatchObject(stored.get(doc.id)!);
+    }
+
+    // Every download URL fetches the very bytes seeded at the media's store path.
+    const files = seedFiles(seed);
+    const urls = bundle.media.flatMap((media) => [
+      [media.id, media.downloadUrl],
+      ...(media.type === "video" ? [[`${media.id} cover`, media.coverDownloadUrl ?? ""]] : []),
+    ]);
+    for (const [name, url] of urls) {
+      const path = storePathOf(url);
+      const file = files.get(path);
+      expect(file, `${name}: ${path} is a seeded file`).toBeDefined();
+      const response = await fetch(url);
+      expect(response.status, name).toBe(200);
+      expect(sha256(new Uint8Array(await response.arrayBuffer())), name).toBe(sha256(readFileSync(join(seed, file!.source))));
+    }
+    const video = bundle.media.find((media) => media.type === "video");
+    expect(video && storePathOf(video.downloadUrl)).toBe(`Workspaces/ws-demo/media/videos/${video?.id}`);
+  });
+
+  test("an edit of the facility's template overrides in the cloud reaches the page live", async () => {
+    const before = (await readDoc(cloud, adminToken, "facilities", "fac-lobby"))!;
+    const overrides = before.template as Doc;
+    await patchDoc(cloud, adminToken, "facilities", "fac-lobby", {
+      template: { ...overrides, welcome: { title: { en: "Welcome, live edit" } }, backgroundMedia: "med-photo-space" },
+      updated: Date.now(),
+      updatedBy: admin.uid,
+    });
+    // A new run gathers the documents again: the background medium changed, so the old one,
+    // named nowhere else, has left the bundle.
+    const cache = await waitUntilCached((stored) => (stored.templateDocs?.template.welcome as Doc | undefined)?.title !== undefined &&
+      ((stored.templateDocs!.template.welcome as Doc).title as Doc).en === "Welcome, live edit");
+    const bundle = cache.templateDocs!;
+    expect(bundle.template.backgroundMedia).toBe("med-photo-space");
+    expect(ids(bundle.media)).toContain("med-photo-space");
+    expect(ids(bundle.media)).not.toContain("med-bg");
+    expect((cache.facility?.template as Doc).backgroundMedia).toBe("med-photo-space");
+    await expect.poll(() => doneButton().isEnabled(), { timeout: LONG }).toBe(true);
+  });
+
+  test("the visitor settings: edit the header on the keyboard, reorder and add a name, save, then Done", async () => {
+    const headerField = page.locator("input").first();
+    const names = () => page.locator("[data-drag-row] [data-visitor-row] p").allTextContents();
+    const key = (button: string) => page.locator(`.simple-keyboard [data-skbtn="${button}"]`);
+    const keyboard = page.locator(".simple-keyboard");
+    // The keyboard's dialog, backdrop included, has left the page (it would catch the pointer).
+    const keyboardGone = async () => {
+      await keyboard.waitFor({ state: "detached", timeout: LONG });
+      await page.locator("[data-scope='dialog'][data-part='backdrop']").first().waitFor({ state: "detached", timeout: 30_000 });
+    };
+    await expect.poll(() => headerField.inputValue(), { timeout: LONG }).toBe("Northwind Robotics");
+    await expect.poll(names, { timeout: LONG }).toEqual(["Ada Park", "Luis Romero", "Mei Tanaka"]);
+    const before = (await readDoc(cloud, adminToken, "facilities", "fac-lobby"))!;
+
+    await headerField.click();
+    await keyboard.waitFor({ timeout: LONG });
+    await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== "running"));
+    await page.screenshot({ path: join(shots, "kiosk-keyboard.png") });
+    for (const button of ["{space}", "H", "q", "{enter}"]) await key(button).click();
+    await keyboardGone();
+    expect(await headerField.inputValue()).toBe("Northwind Robotics Hq");
+    // Unsaved edits keep "Done" off.
+    expect(await doneButton().isEnabled()).toBe(false);
+
+    // Drag the first name onto the last.
+    const box = async (selector: string) => (await page.locator(selector).first().boundingBox())!;
+    const from = await box("[data-visitor-row]:has-text('Ada Park')");
+    const to = await box("[data-visitor-row]:has-text('Mei Tanaka')");
+    await page.mouse.move(from.x + 40, from.y + from.height / 2);
+    await page.mouse.down();
+    for (let step = 1; step <= 10; step++) {
+      await page.mouse.move(from.x + 40, from.y + from.height / 2 + ((to.y - from.y) * step) / 10);
+    }
+    await page.mouse.up();
+    await expect.poll(names, { timeout: LONG }).toEqual(["Luis Romero", "Mei Tanaka", "Ada Park"]);
+
+    // The add field's keyboard adds the name when it closes.
+    await page.getByPlaceholder("Name").first().click();
+    await keyboard.waitFor({ timeout: LONG });
+    for (const button of ["D", "e", "e", "{enter}"]) await key(button).click();
+    await keyboardGone();
+    await expect.poll(names, { timeout: LONG }).toEqual(["Luis Romero", "Mei Tanaka", "Ada Park", "Dee"]);
+    await page.screenshot({ path: join(shots, "kiosk-edited.png") });
+
+    const pressed = Date.now();
+    await page.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => doneButton().isEnabled(), { timeout: LONG }).toBe(true);
+
+    // Only the header and the names changed, with the operator's stamps.
+    const after = (await readDoc(cloud, adminToken, "facilities", "fac-lobby"))!;
+    expect(after.companyName).toBe("Northwind Robotics Hq");
+    expect(after.visitorNames).toEqual(["Luis Romero", "Mei Tanaka", "Ada Park", "Dee"]);
+    expect(after.updatedBy).toBe(operator.uid);
+    expect(after.updated as number).toBeGreaterThanOrEqual(pressed - 60_000);
+    expect(after.updated as number).toBeGreaterThan(before.updated as number);
+    const rest = (doc: Doc) => {
+      const { companyName: _c, visitorNames: _v, updated: _u, updatedBy: _b, ...others } = doc;
+      return others;
+    };
+    expect(rest(after)).toEqual(rest(before));
+    // The saved facility comes back live into the local copy.
+    await waitUntilCached((stored) => JSON.stringify(stored.facility?.visitorNames) === JSON.stringify(after.visitorNames));
+    await page.screenshot({ path: join(shots, "kiosk-saved.png") });
+
+    await doneButton().click();
+    await page.getByText("Manage Visitor").waitFor({ state: "detached", timeout: LONG });
+    await page.screenshot({ path: join(shots, "kiosk-after-done.png") });
   });
 });
