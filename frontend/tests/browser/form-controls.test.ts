@@ -1,45 +1,24 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { cp, mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { buildGallery, launchChromium, serveFolder } from "./harness";
+import { openGallery, type GallerySession } from "./harness";
 
-let server: Awaited<ReturnType<typeof serveFolder>>;
+let gallery: GallerySession;
 let browser: Browser;
-let copy: string;
 
-// Other builds of the gallery may run at the same time: wait for our turn, then serve a
-// private copy so that a later build cannot swap the files under the open pages.
-async function privateGallery(): Promise<string> {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      const built = buildGallery(resolve(__dirname, "../.."));
-      const dir = await mkdtemp(join(tmpdir(), "gallery-form-controls-"));
-      await cp(built, dir, { recursive: true });
-      return dir;
-    } catch (error) {
-      if (attempt >= 30) throw error;
-      await new Promise((ok) => setTimeout(ok, 4000));
-    }
-  }
-}
 
 beforeAll(async () => {
-  copy = await privateGallery();
-  server = await serveFolder(copy);
-  browser = await launchChromium();
+  gallery = await openGallery(resolve(__dirname, "../.."));
+  browser = gallery.browser;
 });
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (copy) await rm(copy, { recursive: true, force: true });
+  await gallery?.close();
 });
 
 async function openSection(touch: boolean): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: 800, height: 900 }, hasTouch: touch });
   const page = await context.newPage();
-  await page.goto(`${server.url}/gallery/?section=form-controls`);
+  await page.goto(`${gallery.url}/gallery/?section=form-controls`);
   await page.waitForFunction(() => (window as unknown as { __galleryReady?: boolean }).__galleryReady);
   await page.getByRole("button", { name: "Head office" }).waitFor();
   return page;

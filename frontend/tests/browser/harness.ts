@@ -53,3 +53,31 @@ export function buildGallery(frontendDir: string): string {
   }
   return galleryDir;
 }
+
+export type GallerySession = { url: string; browser: Browser; close: () => Promise<void> };
+
+/**
+ * Builds the gallery (waiting while another build of the project runs: Vite allows one at a time),
+ * serves it on loopback and starts Chromium.
+ */
+export async function openGallery(frontendDir: string): Promise<GallerySession> {
+  let dir: string | undefined;
+  for (let attempt = 1; !dir; attempt++) {
+    try {
+      dir = buildGallery(frontendDir);
+    } catch (error) {
+      if (attempt >= 30) throw error;
+      await new Promise((ok) => setTimeout(ok, 4000));
+    }
+  }
+  const server = await serveFolder(dir);
+  const browser = await launchChromium();
+  return {
+    url: server.url,
+    browser,
+    close: async () => {
+      await browser.close();
+      await server.close();
+    },
+  };
+}

@@ -1,49 +1,29 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { cp, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { buildGallery, launchChromium, serveFolder } from "./harness";
+import { openGallery, type GallerySession } from "./harness";
 
-let server: Awaited<ReturnType<typeof serveFolder>>;
+let gallery: GallerySession;
 let browser: Browser;
-let copy: string;
 
 /** Where the screenshots go, to be looked at by hand. */
 const shots = process.env.SETTINGS_SCREENSHOTS ?? join(tmpdir(), "settings-screen-shots");
 
-// Other builds of the gallery may run at the same time: build, then serve a private copy so that
-// a later build cannot swap the files under the open pages.
-async function privateGallery(): Promise<string> {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      const built = buildGallery(resolve(__dirname, "../.."));
-      const dir = await mkdtemp(join(tmpdir(), "gallery-settings-"));
-      await cp(built, dir, { recursive: true });
-      return dir;
-    } catch (error) {
-      if (attempt >= 30) throw error;
-      await new Promise((ok) => setTimeout(ok, 4000));
-    }
-  }
-}
 
 beforeAll(async () => {
-  copy = await privateGallery();
-  server = await serveFolder(copy);
-  browser = await launchChromium();
+  gallery = await openGallery(resolve(__dirname, "../.."));
+  browser = gallery.browser;
 }, 600_000);
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (copy) await rm(copy, { recursive: true, force: true });
+  await gallery?.close();
 });
 
 const VIEWPORT = { width: 1366, height: 1024 };
 
 async function openScreen(query = "", viewport = VIEWPORT): Promise<Page> {
   const page = await browser.newPage({ viewport });
-  await page.goto(`${server.url}/gallery/?section=settings-screen${query}`);
+  await page.goto(`${gallery.url}/gallery/?section=settings-screen${query}`);
   await page.waitForFunction(() => (window as unknown as { __galleryReady?: boolean }).__galleryReady);
   await page.getByText("Manage Visitor").waitFor();
   return page;
@@ -165,7 +145,7 @@ describe("the settings screen in Chromium", () => {
   it("shows the choices read-only and the Offline mark without a network", async () => {
     const context = await browser.newContext({ viewport: VIEWPORT });
     const page = await context.newPage();
-    await page.goto(`${server.url}/gallery/?section=settings-screen`);
+    await page.goto(`${gallery.url}/gallery/?section=settings-screen`);
     await page.getByText("Manage Visitor").waitFor();
     await page.getByRole("button", { name: /North Lobby/ }).waitFor();
     await context.setOffline(true);
