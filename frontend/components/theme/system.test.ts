@@ -72,7 +72,7 @@ describe("text styles and the button recipe", () => {
     ["md", "2.5rem", "14px", "1rem"],
     ["xl", "3.5rem", "18px", "1.5rem"],
   ])("button size %s", (size, h, fontSize, px) => {
-    const recipe = system._config.theme?.recipes?.button as { variants: { size: Record<string, Record<string, string>> }; base: Record<string, string> };
+    const recipe = system._config.theme?.recipes?.button as unknown as { variants: { size: Record<string, Record<string, string>> }; base: Record<string, string> };
     expect(recipe.variants.size[size]).toMatchObject({ h, minW: h, fontSize, px });
     expect(recipe.base).toMatchObject({ borderRadius: "md", transition: "all 0.2s" });
     expect((recipe as unknown as { defaultVariants: Record<string, string> }).defaultVariants.variant).toBe("solid");

@@ -289,7 +289,7 @@ describe("tool windows in the real host", () => {
     // The demo's tool: its start-up steps fill the name, choose the level and start the quiz.
     state.go.push("show-demo");
     expect(await stage("demo-shown")).toMatchObject({ visible: true, first: false });
-    const demo = await until(() => state.demo?.result && state.demo, "the demo tool's steps", 60_000);
+    const demo = (await until(() => state.demo?.result && state.demo, "the demo tool's steps", 60_000)) as Record<string, string>;
     expect(demo).toMatchObject({ bridge: "undefined", name: "Guest", level: "advanced" });
     expect(demo.result).toMatch(/^Good luck, Guest! Level: advanced/);
     sh("import", ["-window", "root", join(shots, "demo-tool-shown.png")], { env: { ...process.env, DISPLAY: display } });
