@@ -32,6 +32,7 @@ test-cpp:
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 test-frontend:
+	@cd $(FRONTEND) && npx tsc --noEmit -p tsconfig.json
 	@cd $(FRONTEND) && npx vitest run
 
 # Tests that drive real processes: headless Chromium, the local cloud, the Firebase client.
