@@ -26,6 +26,9 @@ const scaleOf = (w: number, h: number) => (w / h > 1366 / 1024 ? h : w / (1366 /
 async function open(width: number, height: number): Promise<Page> {
   const page = await browser.newPage({ viewport: { width, height } });
   await page.goto(`${server.url}/gallery/?section=scaled-primitives`);
+  // Sizes are compared at rest: the kit's buttons animate their size changes (the scale arrives
+  // after the first paint), and a loaded machine can catch them half-way.
+  await page.addStyleTag({ content: "*, *::before, *::after { transition: none !important; animation: none !important; }" });
   const scale = scaleOf(width, height);
   // Wait for the first measurement of the window (scale 0 until then).
   await page.waitForFunction(
