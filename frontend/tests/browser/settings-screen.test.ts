@@ -30,6 +30,17 @@ async function openScreen(query = "", viewport = VIEWPORT): Promise<Page> {
 }
 
 const box = async (page: Page, selector: string) => (await page.locator(selector).first().boundingBox())!;
+/** The box once it has stopped moving (panels animate in and out around it). */
+async function restingBox(page: Page, selector: string) {
+  let last = await box(page, selector);
+  for (let i = 0; i < 50; i++) {
+    await page.waitForTimeout(100);
+    const next = await box(page, selector);
+    if (next.x === last.x && next.y === last.y && next.height === last.height) return next;
+    last = next;
+  }
+  return last;
+}
 const headerField = (page: Page) => page.locator("input").first();
 const keyboard = (page: Page) => page.locator(".simple-keyboard");
 const key = (page: Page, button: string) => page.locator(`.simple-keyboard [data-skbtn="${button}"]`);
@@ -84,13 +95,16 @@ describe("the settings screen in Chromium", () => {
     expect(await done.isEnabled()).toBe(false);
 
     // Drag the first name onto the third.
-    const from = await box(page, "[data-visitor-row]:has-text('Ann Example')");
-    const to = await box(page, "[data-visitor-row]:has-text('Cora Test')");
+    const from = await restingBox(page, "[data-visitor-row]:has-text('Ann Example')");
+    const to = await restingBox(page, "[data-visitor-row]:has-text('Cora Test')");
     await page.mouse.move(from.x + 40, from.y + from.height / 2);
     await page.mouse.down();
+    // Paced like a hand, so that the sorter sees every move even on a loaded machine.
     for (let step = 1; step <= 10; step++) {
       await page.mouse.move(from.x + 40, from.y + from.height / 2 + ((to.y - from.y) * step) / 10);
+      await page.waitForTimeout(40);
     }
+    await page.waitForTimeout(100);
     await page.mouse.up();
     await expect.poll(() => names(page)).toEqual(["Ben Sample", "Cora Test", "Ann Example"]);
 
