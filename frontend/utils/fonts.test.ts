@@ -77,3 +77,16 @@ describe("getOrDownloadFont", () => {
     expect(document.getElementById("font-Lora")).not.toBeNull();
   });
 });
+
+describe("useLoadFont", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each([["Inter"], [""], [undefined]])("family %j asks the fonts service nothing", async (family) => {
+    const { renderHook } = await import("@testing-library/react");
+    const { useLoadFont } = await import("./fonts");
+    vi.stubGlobal("fetch", vi.fn());
+    renderHook(() => useLoadFont(family, true));
+    await new Promise((ok) => setTimeout(ok, 0));
+    expect(fetch).not.toHaveBeenCalled();
+  });
+});
