@@ -11,7 +11,7 @@ import { setCloudBinding, useDoc } from "@/utils/cloud";
 import { createFakeCloud } from "@/utils/cloud/fake";
 import { VeltranoConfigContext, type IVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
 import { LoadingContext, type ILoadingContext } from "@/src/components/providers/LoadingProvider";
-import { SessionContext, type ISessionContext } from "@/src/components/providers/SessionContext";
+import { SessionContext, emptySession, type ISessionContext } from "@/src/components/providers/SessionContext";
 import type { LoadingStatus } from "@/src/utils/loadingRun";
 import type { AppStatus } from "@/types/common";
 import { InitView } from "@/src/views/init/InitView";
@@ -87,18 +87,7 @@ function Providers({ user, children, onStatus }: { user: CurrentUser; children: 
     copyLatestTemplate: async () => undefined,
   };
   const session = useMemo<ISessionContext>(
-    () => ({
-      status: "init",
-      routeSteps: [],
-      language: "en",
-      getLanguageValue: nothing,
-      preview: false,
-      startSession: nothing,
-      endSession: nothing,
-      mergeSession: nothing,
-      updateRouteSteps: nothing,
-      updateStatus: onStatus,
-    }),
+    () => ({ ...emptySession, updateStatus: onStatus }),
     [onStatus],
   );
   return (

@@ -28,7 +28,8 @@ export interface VeltranoSessionCache {
 
 const nothing = () => undefined;
 
-export const SessionContext = createContext<ISessionContext>({
+/** The value outside a session provider: the settings screen, every operation doing nothing. */
+export const emptySession: ISessionContext = {
   status: "init",
   routeSteps: [],
   language: "en",
@@ -39,7 +40,9 @@ export const SessionContext = createContext<ISessionContext>({
   mergeSession: nothing,
   updateRouteSteps: nothing,
   updateStatus: nothing,
-});
+};
+
+export const SessionContext = createContext<ISessionContext>(emptySession);
 
 export function useSession(): ISessionContext {
   return useContext(SessionContext);

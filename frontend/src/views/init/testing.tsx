@@ -10,7 +10,7 @@ import type { CurrentUser } from "@/utils/auth/currentUser";
 import { useDoc } from "@/utils/cloud";
 import { VeltranoConfigContext, type IVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
 import { LoadingContext, type ILoadingContext } from "@/src/components/providers/LoadingProvider";
-import { SessionContext, type ISessionContext } from "@/src/components/providers/SessionContext";
+import { SessionContext, emptySession, type ISessionContext } from "@/src/components/providers/SessionContext";
 
 globalThis.ResizeObserver ??= class {
   observe() {}
@@ -57,7 +57,7 @@ export function settingsWrapper({ user = operator, facilityId, config, loading, 
           <AuthContext.Provider value={{ user, updateUser: async () => undefined }}>
             <Config facilityId={facilityId} config={config}>
               <LoadingContext.Provider value={loadingValue}>
-                <SessionContext.Provider value={{ ...SessionContext_default, ...session }}>{children}</SessionContext.Provider>
+                <SessionContext.Provider value={{ ...emptySession, ...session }}>{children}</SessionContext.Provider>
               </LoadingContext.Provider>
             </Config>
           </AuthContext.Provider>
@@ -67,18 +67,6 @@ export function settingsWrapper({ user = operator, facilityId, config, loading, 
   };
 }
 
-const SessionContext_default: ISessionContext = {
-  status: "init",
-  routeSteps: [],
-  language: "en",
-  getLanguageValue: nothing,
-  preview: false,
-  startSession: nothing,
-  endSession: nothing,
-  mergeSession: nothing,
-  updateRouteSteps: nothing,
-  updateStatus: nothing,
-};
 
 export function renderSettings(ui: ReactElement, fixture?: SettingsFixture) {
   return render(ui, { wrapper: settingsWrapper(fixture) });
