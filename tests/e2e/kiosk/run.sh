@@ -188,3 +188,32 @@ stop_cloud
 restart_to_done "offline"
 $check same "$work/files-3.txt" "$work/files-4.txt" || fail "offline: the files changed"
 say "offline restart: done from the cache"
+
+# A download cut off halfway leaves the earlier copy: localcloud behind a pass-through on the
+# page's port that cuts the changed file's transfer.
+cp "$appdata/$changed" "$work/earlier-copy"
+head -c 4096 /dev/urandom >>"$work/seed/media/photo-marine.jpg"
+"$localcloud" seed "$work/seed" --data "$work/cloud" >/dev/null || fail "the changed seed could not be imported"
+inner=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+page_port=$port
+port=$inner
+start_cloud
+port=$page_port
+# The page's port may still be held a while by connections of the stopped localcloud.
+start_proxy() {
+  python3 "$here/cut-proxy.py" "$port" "$inner" "Workspaces/ws-demo/${changed%.jpg}" >"$work/proxy.out" 2>"$work/proxy.err" &
+  proxy_pid=$!
+  pids+=($proxy_pid)
+  wait_for 10 curl -s -o /dev/null "http://127.0.0.1:$port/static/" && kill -0 "$proxy_pid" 2>/dev/null
+}
+wait_for 240 start_proxy || fail "the pass-through did not start: $(tail -1 "$work/proxy.err"); $(ss -tanp | grep ":$port " | head -5)"
+start_host
+sync_failed() { grep -q "Media sync failed" "$work/host-$run.err"; }
+wait_for 300 grep -q "^cut " "$work/proxy.out" || { shot "run-$run"; fail "cut download: the changed file was not fetched"; }
+wait_for 180 sync_failed || { shot "run-$run"; fail "cut download: the page reported no failure"; }
+shot "run-$run"
+cmp -s "$appdata/$changed" "$work/earlier-copy" || fail "cut download: the earlier copy of $changed was not kept"
+$check files "$work/seed" "$appdata" >/dev/null 2>"$work/files.err"
+[ "$(cat "$work/files.err")" = "$changed differs from the seeded photo-marine.jpg" ] || fail "cut download: $changed should be the only stale file: $(cat "$work/files.err")"
+stop_host
+say "cut download: the earlier copy stays"
