@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The kiosk page inside the real host under an X server of its own, against localcloud seeded with
 # the demo content: sign-in and the facility pick driven with xdotool, then the media cache across
-# restarts (fresh start, restart, a changed file, offline).
+# restarts (fresh start, restart, a changed file, offline, a download cut off halfway). Results
+# are read from the files on disk, the web view's local storage and the page's console (stderr).
 #   run.sh [BUILD_DIR]   (default: a temporary folder; the host is built there with this test's page)
 # Settings: LOCALCLOUD_BIN (default build/bin/localcloud), KIOSK_E2E_OUT (screenshots and logs).
 set -uo pipefail
