@@ -1,4 +1,0 @@
-export const title = "Gallery";
-export default function Placeholder() {
-  return <p>Kit gallery</p>;
-}
