@@ -9,6 +9,7 @@
 
 #include "shell/args.h"
 #include "shell/operations.h"
+#include "shell/random_token.h"
 
 namespace shell {
 
@@ -42,22 +43,6 @@ void finish(const std::shared_ptr<void>& keep, app* owner, const responder::send
 }
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-std::string random_token() {
-    unsigned char bytes[16];
-    std::ifstream urandom("/dev/urandom", std::ios::binary);
-    if (!urandom.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
-        std::random_device rd;
-        for (auto& b : bytes) b = static_cast<unsigned char>(rd());
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 bool valid_label(std::string_view label) {
     if (label.empty() || label.size() > 200) return false;

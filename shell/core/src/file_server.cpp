@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "shell/content_type.h"
+#include "shell/random_token.h"
 
 namespace shell {
 
@@ -40,22 +41,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string random_secret() {
-    std::array<unsigned char, 16> bytes{};
-    std::ifstream urandom("/dev/urandom", std::ios::binary);
-    if (!urandom.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) {
-        std::random_device rd;
-        for (auto& b : bytes) b = static_cast<unsigned char>(rd());
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
 }
 
 file_answer plain(int status, std::string_view origin) {
@@ -170,7 +155,7 @@ file_answer answer_file_request(const http_request& request, const path_scope& s
             a.headers.emplace_back("Content-Length", std::to_string(r.last - r.first + 1));
             a.parts.push_back({{}, r});
         } else {
-            const std::string boundary = random_secret();
+            const std::string boundary = random_token();
             std::uint64_t length = 0;
             for (const byte_range& r : ranges.ranges) {
                 std::string preamble = "\r\n--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-Range: bytes " +
@@ -343,7 +328,7 @@ struct file_server::impl {
 
 file_server::file_server(path_scope scope) : m_impl(std::make_shared<impl>()) {
     m_impl->scope = std::move(scope);
-    m_impl->secret = random_secret();
+    m_impl->secret = random_token();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error(std::string("cannot create the file listener: ") + std::strerror(errno));
     sockaddr_in address{};
