@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import { isDesktop } from "@/utils/shell";
 import { ensureDirectoryExists, makeFileSrc, readFile, saveFile, writeFile } from "@/utils/filesystem";
+import { cssString, cssUrl } from "@/utils/css";
 
 export type WorkspaceFontMeta = {
   family?: string;
@@ -49,7 +50,6 @@ export async function getGoogleFont(family: string): Promise<WorkspaceFontMeta> 
   return { family: item?.family, files: item?.files, version: item?.version, type: "google" };
 }
 
-const cssString = (text: string) => `"${text.replace(/["\\\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}"`;
 export const fontStyleId = (family: string) => `font-${family.replace(/\s+/g, "-")}`;
 
 /** One font-face rule per variant, in a style element of its own (added once per family). */
@@ -62,7 +62,7 @@ export function loadFont(font: WorkspaceFontMeta): void {
     const style = variant.includes("italic") ? "italic" : "normal";
     // A weight is a number or a keyword; anything else falls back to normal.
     const cssWeight = /^[0-9a-z]+$/i.test(weight) ? weight : "normal";
-    return `@font-face { font-family: ${cssString(font.family!)}; src: url(${cssString(src)}); font-weight: ${cssWeight}; font-style: ${style}; }`;
+    return `@font-face { font-family: ${cssString(font.family!)}; src: ${cssUrl(src)}; font-weight: ${cssWeight}; font-style: ${style}; }`;
   });
   const element = document.createElement("style");
   element.id = id;
