@@ -50,6 +50,11 @@ void write_response(const http_response& out, httplib::Response& res, service_co
             [sub](bool) { sub->close(); });
         return;
     }
+    if (out.file_path && out.file_length == 0) {
+        // A provider of no bytes would be sent without a length; an empty body carries Content-Length: 0.
+        res.set_content("", out.content_type);
+        return;
+    }
     if (out.file_path) {
         auto in = std::make_shared<std::ifstream>(*out.file_path, std::ios::binary);
         if (!*in) {

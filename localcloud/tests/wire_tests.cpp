@@ -69,6 +69,18 @@ TEST_F(wire, downloads_carry_content_length_and_answer_byte_ranges) {
     EXPECT_EQ(beyond->get_header_value("Content-Range"), "bytes */1000");
 }
 
+TEST_F(wire, an_empty_stored_file_is_answered_with_a_zero_length) {
+    f.dir.write("files/" + sha256_hex(""), "");
+    f.db.put_file({"Workspaces/ws-a/media/pdfs/empty", sha256_hex(""), 0, "application/pdf", "dl-empty", 1, 0, 0});
+    auto c = client();
+    auto r = c.Get("/v0/b/bucket/o/Workspaces%2Fws-a%2Fmedia%2Fpdfs%2Fempty?alt=media&token=dl-empty");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Length"), "0");
+    EXPECT_FALSE(r->has_header("Transfer-Encoding"));
+    EXPECT_EQ(r->body, "");
+}
+
 TEST_F(wire, a_listen_streams_the_first_snapshot_then_each_change_in_order) {
     std::mutex m;
     std::condition_variable cv;
