@@ -26,7 +26,8 @@ export function makeKey(tool: ITool): string {
 export const headerLabel = (key: string) => `toolTitle-${key}`;
 export const contentLabel = (key: string) => `toolContent-${key}`;
 
-function isWebAddress(url: unknown): boolean {
+/** True for an http or https address: the only pages a tool may open. */
+export function isWebAddress(url: unknown): boolean {
   if (typeof url !== "string") return false;
   try {
     const { protocol } = new URL(url);
