@@ -50,6 +50,19 @@ describe("getMediaIds", () => {
     const traits = [{ media: "g1", values: [{ media: "val1" }, {}, { media: "logo" }] }, { media: "g2" }];
     expect(getMediaIds(template, traits)).toEqual(["bg", "qr", "logo", "first", "v1", "g1", "val1", "g2", "m1", "m2"]);
   });
+
+  it("gathers the images behind layouts: their own, those their actions give, those of their items", () => {
+    const template = makeTemplate({
+      backgroundMedia: "bg",
+      layoutMap: {
+        "1": { type: "media", mediaId: "m1", style: { background: { mediaId: "own" } } },
+        "2": { type: "text", action: { layoutKey: 1, layoutStyle: { background: { mediaId: "opened" } } } },
+        "3": { type: "flex", layouts: [{ key: 1, style: { background: { mediaId: "item" } } }, { key: 2 }, null as never] },
+        "4": { type: "text", style: { background: { color: "panel", mediaId: "bg" } } },
+      },
+    });
+    expect(getMediaIds(template, [])).toEqual(["bg", "m1", "own", "opened", "item"]);
+  });
 });
 
 describe("storage paths", () => {

@@ -1,11 +1,12 @@
 // Gathering every document a template refers to into one bundle. The reads are passed in, so
 // this module has no cloud or React dependency and tests drive it with a fake.
 import type {
-  IContent, ILayout, IMedia, IRegistrationConsent, ITemplate, ITool, ITrait, TraitWrapper,
+  IContent, ILayout, IMedia, IRegistrationConsent, ITemplate, ITool, ITrait, LayoutStyle, TraitWrapper,
 } from "@/types/common";
 import type { MediaWithUrl, TemplateDocs } from "@/src/types";
 import { getCoverStorePath, getMediaStorePath } from "./storagePaths";
 import { getContentIds } from "./templatePlaceholders";
+import { getLayouts } from "./layoutNode";
 
 export type DocumentReads = {
   /** One document by id, or undefined when it does not exist. */
@@ -21,7 +22,14 @@ const byNumericKey = <T>(map: Record<string, T> | undefined): T[] =>
     .sort(([a], [b]) => Number(a) - Number(b))
     .map(([, value]) => value);
 
-const layoutsOf = (template: ITemplate): ILayout[] => byNumericKey(template.layoutMap);
+const layoutsOf = (template: ITemplate): ILayout[] => getLayouts(template.layoutMap);
+
+/** The background images a layout names: its own, the one its action gives the opened layout, its items'. */
+const backgroundIdsOf = (layout: ILayout): (string | undefined)[] => {
+  const items = "layouts" in layout && Array.isArray(layout.layouts) ? layout.layouts : [];
+  const styles: (LayoutStyle | undefined)[] = [layout.style, layout.action?.layoutStyle, ...items.map((item) => item?.style)];
+  return styles.map((style) => style?.background?.mediaId);
+};
 
 async function readAll<T>(reads: DocumentReads, collection: string, ids: string[]): Promise<T[]> {
   const found = await Promise.all(ids.map((id) => reads.getDocById<T>(collection, id)));
@@ -38,6 +46,7 @@ export function getMediaIds(template: ITemplate, traits: (Partial<ITrait> | Trai
     ...(template.screensaverMedia?.items ?? []).map((item) => item?.id),
     ...traits.flatMap((group) => [group.media, ...(group.values ?? []).map((value) => value?.media)]),
     ...layoutsOf(template).flatMap((layout) => (layout.type === "media" ? [layout.mediaId] : [])),
+    ...layoutsOf(template).flatMap(backgroundIdsOf),
   ]);
 }
 

@@ -32,7 +32,10 @@ function mediaIds(t: Doc): string[] {
     const g = w.id ? { ...docs.traits2[w.id], ...w } : w;
     ids.push(g.media, ...(g.values ?? []).map((v: Doc) => v.media));
   }
-  for (const l of Object.values<Doc>(t.layoutMap ?? {})) if (l.type === "media") ids.push(l.mediaId);
+  for (const l of Object.values<Doc>(t.layoutMap ?? {})) {
+    if (l.type === "media") ids.push(l.mediaId);
+    ids.push(l.style?.background?.mediaId, l.action?.layoutStyle?.background?.mediaId);
+  }
   return [...new Set(ids.filter(Boolean))];
 }
 
