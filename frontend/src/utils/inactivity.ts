@@ -18,3 +18,61 @@ export function getTimerPlan(status: AppStatus, routeSteps: readonly TemplateRou
   if (status === "active" && routeSteps.length === 0) return "screensaver";
   return "session";
 }
+
+export type InactivityState = { isIdle: boolean; dialogOpen: boolean };
+
+export interface InactivityActions {
+  /** The quiet minute on the first screen of a session is over. */
+  toScreensaver(): void;
+  /** "Are you still there?" is about to open. */
+  beforeDialog(): void;
+  /** The open dialog went unanswered. */
+  autoEnd(): void;
+}
+
+/**
+ * The inactivity timers as a small state machine: `restart` arms the timers that `plan` calls for
+ * (every tap and every change of status or route restarts them), `dispose` stops everything.
+ * State changes are published through `onChange`; the actions say what the timers decided.
+ */
+export function createInactivityTimers(actions: InactivityActions, onChange: (state: InactivityState) => void) {
+  let state: InactivityState = { isIdle: false, dialogOpen: false };
+  let pending: ReturnType<typeof setTimeout>[] = [];
+
+  const set = (update: Partial<InactivityState>) => {
+    const next = { ...state, ...update };
+    if (next.isIdle === state.isIdle && next.dialogOpen === state.dialogOpen) return;
+    state = next;
+    onChange(state);
+  };
+  const cancel = () => {
+    pending.forEach(clearTimeout);
+    pending = [];
+  };
+  const after = (ms: number, run: () => void) => pending.push(setTimeout(run, ms));
+
+  return {
+    get state() {
+      return state;
+    },
+    restart(plan: TimerPlan) {
+      cancel();
+      set({ isIdle: false, dialogOpen: false });
+      if (plan === "none") return;
+      after(idleTimeout, () => set({ isIdle: true }));
+      if (plan === "screensaver") {
+        after(screensaverTimeout, () => actions.toScreensaver());
+        return;
+      }
+      after(sessionTimeout, () => {
+        actions.beforeDialog();
+        set({ dialogOpen: true });
+        after(autoSessionEndTimeout, () => {
+          set({ dialogOpen: false });
+          actions.autoEnd();
+        });
+      });
+    },
+    dispose: cancel,
+  };
+}

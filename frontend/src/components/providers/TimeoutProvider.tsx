@@ -5,9 +5,7 @@ import {
   createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode,
 } from "react";
 import { Flex } from "@chakra-ui/react";
-import {
-  autoSessionEndTimeout, getTimerPlan, idleTimeout, screensaverTimeout, sessionTimeout,
-} from "@/src/utils/inactivity";
+import { createInactivityTimers, getTimerPlan, type InactivityState } from "@/src/utils/inactivity";
 import { hideActiveTool, isToolActive } from "@/src/utils/toolUtils";
 import { hideShownTool, useSession } from "./SessionContextProvider";
 import { TimeoutDialog } from "./TimeoutDialog";
@@ -22,53 +20,33 @@ export function useTimeout(): ITimeoutContext {
   return useContext(TimeoutContext);
 }
 
-type Timers = { idle?: ReturnType<typeof setTimeout>; main?: ReturnType<typeof setTimeout>; autoEnd?: ReturnType<typeof setTimeout> };
-
 export function TimeoutProvider({ children }: { children?: ReactNode }) {
   const session = useSession();
   const { status, routeSteps } = session;
-  const [isIdle, setIsIdle] = useState(false);
-  const [dialogOpen, setDialogOpen] = useState(false);
-  const timers = useRef<Timers>({});
   const latest = useRef(session);
   latest.current = session;
-
-  const clearTimers = useCallback(() => {
-    const t = timers.current;
-    clearTimeout(t.idle);
-    clearTimeout(t.main);
-    clearTimeout(t.autoEnd);
-    timers.current = {};
-  }, []);
+  const [{ isIdle, dialogOpen }, setState] = useState<InactivityState>({ isIdle: false, dialogOpen: false });
+  const [timers] = useState(() =>
+    createInactivityTimers(
+      {
+        toScreensaver: () => latest.current.updateStatus("screensaver"),
+        beforeDialog: hideShownTool,
+        autoEnd: () => latest.current.endSession("timeout-auto"),
+      },
+      setState,
+    ),
+  );
 
   const reset = useCallback(() => {
-    setDialogOpen(false);
-    setIsIdle(false);
-    clearTimers();
     const { status: now, routeSteps: steps } = latest.current;
-    const plan = getTimerPlan(now, steps);
-    if (plan === "none") return;
-    const t = timers.current;
-    t.idle = setTimeout(() => setIsIdle(true), idleTimeout);
-    if (plan === "screensaver") {
-      t.main = setTimeout(() => latest.current.updateStatus("screensaver"), screensaverTimeout);
-      return;
-    }
-    t.main = setTimeout(() => {
-      hideShownTool();
-      setDialogOpen(true);
-      t.autoEnd = setTimeout(() => {
-        setDialogOpen(false);
-        latest.current.endSession("timeout-auto");
-      }, autoSessionEndTimeout);
-    }, sessionTimeout);
-  }, [clearTimers]);
+    timers.restart(getTimerPlan(now, steps));
+  }, [timers]);
 
   useEffect(() => {
     reset();
   }, [status, routeSteps, reset]);
 
-  useEffect(() => clearTimers, [clearTimers]);
+  useEffect(() => () => timers.dispose(), [timers]);
 
   const onTap = useCallback((event: MouseEvent) => {
     if (isToolActive()) {
