@@ -71,19 +71,19 @@ function SessionState({ children, preview = false, initial, persist }: SessionSt
   const current = useRef(state);
   const outside = useRef({ templateDocs, updateCounts, persist });
   outside.current = { templateDocs, updateCounts, persist };
-  const ended = useRef(false);
 
-  const apply = useCallback((next: VeltranoSessionCache) => {
+  // Every change is mirrored as it is made; an ended session leaves nothing behind to resume.
+  const apply = useCallback((next: VeltranoSessionCache, mirrored: VeltranoSessionCache | null = next) => {
     current.current = next;
     setState(next);
+    outside.current.persist?.(mirrored);
   }, []);
 
   const endSession = useCallback((method: EndSessionMethod, status: AppStatus = "screensaver") => {
     hideShownTool();
     const traits = current.current.session?.traits;
     if (traits && traits.length > 0) outside.current.updateCounts(traits);
-    ended.current = true;
-    apply({ status, routeSteps: [], session: undefined });
+    apply({ status, routeSteps: [], session: undefined }, null);
     endSessionTracking({ method, status });
   }, [apply]);
 
@@ -115,15 +115,8 @@ function SessionState({ children, preview = false, initial, persist }: SessionSt
   }, [apply]);
 
   useEffect(() => {
-    const write = outside.current.persist;
-    if (!write) return;
-    if (ended.current) {
-      ended.current = false;
-      write(null);
-    } else {
-      write(state);
-    }
-  }, [state]);
+    outside.current.persist?.(current.current);
+  }, []);
 
   const value = useMemo<ISessionContext>(() => ({
     ...state,
