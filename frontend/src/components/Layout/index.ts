@@ -9,3 +9,4 @@ export { LayoutBoundary } from "./LayoutBoundary";
 export { EmptyLayout, iconByLayoutType } from "./EmptyLayout";
 export { layoutKinds, type LayoutKind, type LayoutKindTable } from "./layoutKinds";
 export { useLayout, useLayoutMap, useParseText, type ParseText } from "./useLayout";
+export { useLayoutItems, useResultTraitGroupsWithSelections } from "./useLayoutItems";
