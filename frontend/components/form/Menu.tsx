@@ -14,6 +14,7 @@ import {
   type PortalProps,
 } from "../overlays/foundation";
 import { CheckBox } from "./CheckBox";
+import { createOncePerPress } from "./oncePerPress";
 import {
   getMenuChoice,
   getMenuTriggerLabel,
@@ -71,18 +72,8 @@ export const Menu = forwardRef<HTMLButtonElement, MenuProps>(function Menu(
   const portalProps: PortalProps = portal === true ? {} : portal ? portal : { disabled: true };
   const modeProps = colorMode === "light" ? forceLight : colorMode === "dark" ? forceDark : undefined;
 
-  // A press on a row is reported twice: by the menu (for its highlighted row) and by the row
-  // itself. The row's report is needed where the menu has no highlight; either way the item
-  // counts once per press.
-  const justChosen = useRef<MenuItemOption | null>(null);
-  const chooseOnce = (item: MenuItemOption) => {
-    if (justChosen.current === item) return;
-    justChosen.current = item;
-    setTimeout(() => {
-      if (justChosen.current === item) justChosen.current = null;
-    }, 0);
-    choose(item);
-  };
+  const [oncePerPress] = useState(createOncePerPress<MenuItemOption>);
+  const chooseOnce = (item: MenuItemOption) => oncePerPress(item, choose);
 
   const choose = (item: MenuItemOption) => {
     if (!onChange) return;

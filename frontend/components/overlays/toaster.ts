@@ -2,6 +2,7 @@
 // upgrade cannot move toasts, change how many show or how long they stay.
 import { createToaster } from "@chakra-ui/react";
 import { getToastDuration } from "./toastDuration";
+import { decorateToastCreation, type ToastOptions } from "./toastCreation";
 
 export const toaster = createToaster({
   placement: "bottom",
@@ -14,8 +15,6 @@ export const toaster = createToaster({
   overlap: false,
 });
 
-type ToastOptions = Parameters<typeof toaster.create>[0];
-
 // Display time by type, an explicit `duration` winning; a request without a type is `info`.
 const withDuration = (data: ToastOptions, type = data.type ?? "info"): ToastOptions => ({
   ...data,
@@ -25,16 +24,9 @@ const withDuration = (data: ToastOptions, type = data.type ?? "info"): ToastOpti
 
 const isPageHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
 
-const libCreate = toaster.create;
-toaster.create = (data) => {
-  const id = libCreate(withDuration(data));
+decorateToastCreation(toaster, withDuration, (id) => {
   if (isPageHidden()) toaster.pause(id);
-  return id;
-};
-for (const type of ["success", "error", "info", "warning", "loading"] as const) {
-  const shortcut = toaster[type];
-  toaster[type] = (data) => shortcut(withDuration(data, type));
-}
+});
 
 /**
  * Pauses every toast's timer while the page is hidden and resumes them when it is shown
