@@ -100,7 +100,29 @@ http_response doc_error(int status, const std::string& code, const std::string& 
     return json_response(status, json{{"error", {{"code", code}, {"message", message}}}});
 }
 
+bool nested_deeper_than(const std::string& text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_text = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_text) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_text = false;
+        } else if (c == '"') {
+            in_text = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 json parse_json_body(const std::string& body) {
+    if (nested_deeper_than(body, max_json_depth))
+        throw api_error(400, "invalid-argument",
+                        "The request body is nested deeper than " + std::to_string(max_json_depth) + " levels.");
     try {
         return json::parse(body);
     } catch (const json::exception&) {  // malformed, or a number out of range

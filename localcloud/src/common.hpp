@@ -69,7 +69,14 @@ struct api_error : std::runtime_error {
         : std::runtime_error(message), status(s), code(std::move(c)) {}
 };
 
-// Parses a JSON body, refusing anything that is not well-formed JSON.
+// Deepest nesting of lists and objects a request body or token part may have. The parser and
+// everything after it (copies, comparisons, serialising) recurse once per level.
+constexpr std::size_t max_json_depth = 64;
+// Whether a JSON text opens more than `limit` lists or objects inside one another (brackets within
+// texts do not count). A linear scan that needs no parse, so it is safe on any input.
+bool nested_deeper_than(const std::string& text, std::size_t limit);
+
+// Parses a JSON body, refusing anything that is not well-formed JSON or is nested too deeply.
 json parse_json_body(const std::string& body);
 
 std::string base64url_encode(const std::string& bytes);

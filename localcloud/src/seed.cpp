@@ -28,6 +28,8 @@ std::string read_file(const fs::path& p) {
 
 json parse_seed_json(const fs::path& p) {
     std::string text = read_file(p);
+    if (nested_deeper_than(text, max_json_depth))
+        throw seed_error(p.string() + ": nested deeper than " + std::to_string(max_json_depth) + " levels");
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {

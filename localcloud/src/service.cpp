@@ -75,12 +75,18 @@ http_response auth_error(const std::string& code, const std::string& detail_text
 }
 
 std::optional<json> auth_body(const http_request& req) {
+    if (nested_deeper_than(req.body, max_json_depth)) return std::nullopt;
     try {
         auto body = json::parse(req.body);
         if (body.is_object()) return body;
     } catch (const json::exception&) {
     }
     return std::nullopt;
+}
+
+std::string not_an_object_message(const http_request& req) {
+    return nested_deeper_than(req.body, max_json_depth) ? "the request body is nested too deeply"
+                                                        : "the request body is not a JSON object";
 }
 
 std::string string_field(const json& body, const char* name) {
@@ -385,7 +391,7 @@ std::string iso_time(std::int64_t ms) {
 
 http_response handle_sign_in(service_context& ctx, const http_request& req) {
     auto body = detail::auth_body(req);
-    if (!body) return detail::auth_error("INVALID_ARGUMENT", "the request body is not a JSON object");
+    if (!body) return detail::auth_error("INVALID_ARGUMENT", detail::not_an_object_message(req));
     std::string email = normalise_email(detail::string_field(*body, "email"));
     std::string password = detail::string_field(*body, "password");
     if (email.empty()) return detail::auth_error("MISSING_EMAIL");
@@ -431,7 +437,7 @@ http_response handle_sign_in(service_context& ctx, const http_request& req) {
 
 http_response handle_lookup(service_context& ctx, const http_request& req) {
     auto body = detail::auth_body(req);
-    if (!body) return detail::auth_error("INVALID_ARGUMENT", "the request body is not a JSON object");
+    if (!body) return detail::auth_error("INVALID_ARGUMENT", detail::not_an_object_message(req));
     token_check why = token_check::malformed;
     auto who = detail::authenticate(ctx, detail::string_field(*body, "idToken"), &why);
     if (!who) return detail::auth_error(why == token_check::expired ? "TOKEN_EXPIRED" : "INVALID_ID_TOKEN");
@@ -443,7 +449,7 @@ http_response handle_lookup(service_context& ctx, const http_request& req) {
 
 http_response handle_send_oob_code(service_context& ctx, const http_request& req) {
     auto body = detail::auth_body(req);
-    if (!body) return detail::auth_error("INVALID_ARGUMENT", "the request body is not a JSON object");
+    if (!body) return detail::auth_error("INVALID_ARGUMENT", detail::not_an_object_message(req));
     std::string type = detail::string_field(*body, "requestType");
     if (type.empty()) return detail::auth_error("MISSING_REQ_TYPE");
     if (type != "PASSWORD_RESET") return detail::auth_error("INVALID_REQ_TYPE", "only PASSWORD_RESET is served");
@@ -464,7 +470,7 @@ http_response handle_send_oob_code(service_context& ctx, const http_request& req
 
 http_response handle_create_auth_uri(service_context& ctx, const http_request& req) {
     auto body = detail::auth_body(req);
-    if (!body) return detail::auth_error("INVALID_ARGUMENT", "the request body is not a JSON object");
+    if (!body) return detail::auth_error("INVALID_ARGUMENT", detail::not_an_object_message(req));
     std::string email = normalise_email(detail::string_field(*body, "identifier"));
     if (email.empty()) return detail::auth_error("MISSING_IDENTIFIER");
     if (!is_valid_email(email)) return detail::auth_error("INVALID_IDENTIFIER");
@@ -479,6 +485,8 @@ http_response handle_create_auth_uri(service_context& ctx, const http_request& r
 
 http_response handle_refresh_token(service_context& ctx, const http_request& req) {
     std::string grant, refresh;
+    if (nested_deeper_than(req.body, max_json_depth))
+        return detail::auth_error("INVALID_ARGUMENT", detail::not_an_object_message(req));
     if (auto body = detail::auth_body(req)) {
         grant = detail::string_field(*body, "grant_type");
         refresh = detail::string_field(*body, "refresh_token");

@@ -57,6 +57,7 @@ verified_token token_signer::verify(const std::string& token, std::int64_t now_s
     auto payload_raw = base64url_decode(token.substr(first + 1, second - first - 1));
     auto sig = base64url_decode(token.substr(second + 1));
     if (!header_raw || !payload_raw || !sig) return out;
+    if (nested_deeper_than(*header_raw, max_json_depth) || nested_deeper_than(*payload_raw, max_json_depth)) return out;
     json header, payload;
     try {
         header = json::parse(*header_raw);

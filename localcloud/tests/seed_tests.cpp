@@ -77,7 +77,7 @@ TEST_F(seeding, a_second_run_changes_nothing) {
 struct broken_case {
     const char* name;
     const char* file;
-    const char* content;
+    std::string content;
     const char* message_part;
 };
 
@@ -95,6 +95,8 @@ TEST_F(seeding, a_broken_seed_is_reported_with_its_file_and_nothing_is_imported)
         {"unset password setting", "users.json", R"([{"email": "x@example.test", "passwordEnv": "NOT_SET"}])",
          "the password setting NOT_SET of x@example.test is not set"},
         {"document id trick", "documents/templates/..json", "{}", "invalid document id"},
+        {"document nested 100 000 levels", "documents/templates/t4.json",
+         "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "t4.json: nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         fixture fresh;
