@@ -10,7 +10,7 @@ import { generateAll } from "./scripts/generate.mjs";
 
 // Generated sources and pictures (illustration drawings, /common/ artwork) must exist before
 // anything resolves them: builds, the dev server and the unit tests all load this file first.
-generateAll(__dirname);
+generateAll(import.meta.dirname);
 
 /** Address of the icon-font style sheet; self-hosted by default so icons draw offline. */
 const iconFontStylesheet = process.env.VELTRANO_ICON_FONT_CSS || "/common/material-symbols/outlined.css";
@@ -31,7 +31,7 @@ function staticFiles(): Plugin {
       for (const [fileName, from] of Object.entries(interFonts)) {
         this.emitFile({ type: "asset", fileName, source: readFileSync(from) });
       }
-      const symbols = resolve(__dirname, "node_modules/material-symbols");
+      const symbols = resolve(import.meta.dirname, "node_modules/material-symbols");
       this.emitFile({ type: "asset", fileName: "common/material-symbols/outlined.css", source: readFileSync(resolve(symbols, "outlined.css")) });
       this.emitFile({
         type: "asset",
@@ -44,7 +44,7 @@ function staticFiles(): Plugin {
 
 export default defineConfig({
   plugins: [react(), staticFiles()],
-  resolve: { alias: { "@": resolve(__dirname) } },
+  resolve: { alias: { "@": resolve(import.meta.dirname) } },
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -52,8 +52,8 @@ export default defineConfig({
     chunkSizeWarningLimit: 4096,
     rollupOptions: {
       input: {
-        main: resolve(__dirname, "index.html"),
-        toolHeader: resolve(__dirname, "tool-header/index.html"),
+        main: resolve(import.meta.dirname, "index.html"),
+        toolHeader: resolve(import.meta.dirname, "tool-header/index.html"),
       },
       output: {
         entryFileNames: "assets/[name]-[hash:8].js",

@@ -6,6 +6,6 @@ import base from "./vite.config";
 export default mergeConfig(base, defineConfig({
   build: {
     outDir: "dist-gallery",
-    rollupOptions: { input: { gallery: resolve(__dirname, "gallery/index.html") } },
+    rollupOptions: { input: { gallery: resolve(import.meta.dirname, "gallery/index.html") } },
   },
 }));
