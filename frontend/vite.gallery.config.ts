@@ -1,6 +1,6 @@
 import { defineConfig, mergeConfig } from "vite";
 import { resolve } from "node:path";
-import base from "./vite.config";
+import base from "./vite.config.ts";
 
 // Builds the kit gallery into dist-gallery/ (never into the executable).
 export default mergeConfig(base, defineConfig({
