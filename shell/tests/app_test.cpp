@@ -70,6 +70,18 @@ protected:
         ui.drain();
         return answer;
     }
+    // Posts raw text; every message must be answered exactly once.
+    json post_text(const std::string& webview, const std::string& url, const std::string& text) {
+        int answers = 0;
+        json answer;
+        app->on_page_message(webview, url, text, [&](const std::string& envelope) {
+            ++answers;
+            answer = json::parse(envelope);
+        });
+        ui.drain();
+        EXPECT_EQ(answers, 1) << text.substr(0, 200);
+        return answer;
+    }
     json call(const std::string& name, json args = json::object()) {
         return post("main", "app://localhost/index.html", name, std::move(args));
     }
@@ -177,6 +189,103 @@ TEST_F(shell_app, dispatches_by_name_origin_and_permission) {
     }
     EXPECT_TRUE(commands.empty()) << "the outside page reached the command handler";
     EXPECT_EQ(ui.visibility, (std::vector<std::pair<std::string, bool>>{{"k1", false}}));
+}
+
+struct hostile_message {
+    const char* name;
+    const char* webview;
+    std::string text;    // "$TOKEN" stands for the web view's own token
+    std::string error;
+};
+
+std::string nested(const std::string& open, const std::string& close, std::size_t levels) {
+    std::string out;
+    for (std::size_t i = 0; i < levels; ++i) out += open;
+    for (std::size_t i = 0; i < levels; ++i) out += close;
+    return out;
+}
+
+TEST_F(shell_app, malformed_messages_are_refused_and_never_fatal) {
+    const std::string too_deep = "Message refused: it is nested deeper than 256 levels";
+    const std::string not_bridge = "Message refused: it is not a bridge message";
+    const auto emit = [](const std::string& payload) {
+        return R"({"kind":"invoke","name":"event.emit","token":"$TOKEN","args":{"event":"X","payload":)" + payload + "}}";
+    };
+    const hostile_message cases[] = {
+        {"kind is a number, outside page", "toolContent-k1", R"({"kind":5,"name":"app.version"})",
+         "Command app.version not allowed by ACL"},
+        {"kind is null, outside page", "toolContent-k1", R"({"kind":null})", "Command  not allowed by ACL"},
+        {"empty object, outside page", "toolContent-k1", "{}", "Command  not allowed by ACL"},
+        {"name is a number, outside page", "toolContent-k1", R"({"kind":"invoke","name":5})", "Command  not allowed by ACL"},
+        {"token is a number", "main", R"({"kind":"invoke","name":"app.version","token":5})",
+         "Command app.version not allowed by ACL"},
+        {"token is an object", "main", R"({"name":"app.version","token":{"a":1}})", "Command app.version not allowed by ACL"},
+        {"unknown web view", "nobody", R"({"name":"app.version","token":"$TOKEN"})", "Command app.version not allowed by ACL"},
+        {"kind is a number", "main", R"({"kind":5,"name":"app.version","token":"$TOKEN"})",
+         "Message refused: `kind` is not text"},
+        {"kind is a list", "main", R"({"kind":["invoke"],"name":"app.version","token":"$TOKEN"})",
+         "Message refused: `kind` is not text"},
+        {"unknown kind", "main", R"({"kind":"eval","name":"app.version","token":"$TOKEN"})",
+         "Message refused: unknown kind 'eval'"},
+        {"name is a number", "main", R"({"kind":"invoke","name":5,"token":"$TOKEN"})", "Message refused: `name` is not text"},
+        {"console level is a number", "main", R"({"kind":"console","level":5,"text":"x","token":"$TOKEN"})",
+         "Message refused: `level` is not text"},
+        {"console text is an object", "main", R"({"kind":"console","level":"log","text":{},"token":"$TOKEN"})",
+         "Message refused: `text` is not text"},
+        {"args is a string", "main", R"({"name":"fs.exists","args":"x","token":"$TOKEN"})",
+         "invalid args `path` for command `fs.exists`: command fs.exists missing required key path"},
+        {"args is a list", "main", R"({"name":"path.join","args":[1,2],"token":"$TOKEN"})",
+         "invalid args `paths` for command `path.join`: command path.join missing required key paths"},
+        {"not JSON", "main", "{\"kind\":", not_bridge},
+        {"a list", "main", "[]", not_bridge},
+        {"a string", "main", "\"invoke\"", not_bridge},
+        {"empty text", "main", "", not_bridge},
+        {"a NUL inside", "main", std::string("{\"name\":\"app.version\"\0}", 25), not_bridge},
+        {"payload nested 257 levels", "main", emit(nested("[", "]", 257)), too_deep},
+        {"payload nested 100000 levels", "main", emit(nested("[", "]", 100000)), too_deep},
+        {"objects nested 100000 levels", "main", emit(nested("{\"a\":", "}", 100000)), too_deep},
+        {"nesting hidden in no string", "main", emit(nested("[", "]", 300) + "\"]]]\""), too_deep},
+        {"deep outside page", "toolContent-k1", nested("[", "]", 100000), too_deep},
+    };
+    const std::string main_token = token_of(spec_of("main"));
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        if (auto at = text.find("$TOKEN"); at != std::string::npos) text.replace(at, 6, main_token);
+        const std::string url = std::string(c.webview) == "toolContent-k1" ? "http://127.0.0.1:9/tool" : "app://localhost/";
+        const json answer = post_text(c.webview, url, text);
+        EXPECT_EQ(answer["ok"], false) << c.name;
+        EXPECT_EQ(answer["error"], c.error) << c.name;
+    }
+    // The dispatcher still answers after all of them.
+    EXPECT_EQ(call("app.version")["value"], "1.4.1");
+}
+
+TEST_F(shell_app, payloads_up_to_the_nesting_limit_are_delivered) {
+    ASSERT_TRUE(call("event.listen", {{"event", "DEEP"}})["ok"]);
+    ui.scripts.clear();
+    // The message and its arguments are two of the 256 levels.
+    const std::string payload = nested("[", "]", 254);
+    const json answer = post_text("main", "app://localhost/",
+                                  R"({"kind":"invoke","name":"event.emit","token":")" + token_of(spec_of("main")) +
+                                      R"(","args":{"event":"DEEP","payload":)" + payload + "}}");
+    EXPECT_EQ(answer["ok"], true) << answer.dump();
+    ui.drain();
+    ASSERT_EQ(ui.scripts.size(), 1u);
+    EXPECT_NE(ui.scripts[0].second.find(R"("payload":)" + payload), std::string::npos);
+}
+
+TEST(nesting_depth, counts_arrays_and_objects_outside_strings) {
+    const struct {
+        const char* text;
+        std::size_t limit;
+        bool deeper;
+    } cases[] = {
+        {"[]", 1, false},          {"[[]]", 1, true},         {R"({"a":{"b":[]}})", 3, false},
+        {R"({"a":{"b":[]}})", 2, true}, {R"("[[[[")", 1, false}, {R"(["\"[[["])", 1, false},
+        {R"(["\\",[[]]])", 2, true},  {"]]]][[", 2, false},    {"", 0, false},
+        {"[", 0, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shell::nested_deeper_than(c.text, c.limit), c.deeper) << c.text;
 }
 
 TEST_F(shell_app, events_reach_only_own_pages_that_listen) {

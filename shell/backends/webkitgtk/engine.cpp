@@ -177,11 +177,13 @@ public:
         rec->window = spec.window;
         rec->own_page = spec.own_page;
         rec->content = webkit_user_content_manager_new();
-        // Every web view gets the message channel, so that messages of outside pages arrive and are
-        // refused; only own pages get the bridge script that knows the page's token.
-        webkit_user_content_manager_register_script_message_handler_with_reply(rec->content, "veltrano", nullptr);
-        g_signal_connect(rec->content, "script-message-with-reply-received::veltrano", G_CALLBACK(&engine::on_message),
-                         rec.get());
+        // Only own pages get the message channel and the bridge script that knows the page's token;
+        // an outside page has no handler to post to at all.
+        if (spec.own_page) {
+            webkit_user_content_manager_register_script_message_handler_with_reply(rec->content, "veltrano", nullptr);
+            g_signal_connect(rec->content, "script-message-with-reply-received::veltrano",
+                             G_CALLBACK(&engine::on_message), rec.get());
+        }
         if (spec.own_page && !spec.bridge_script.empty()) {
             WebKitUserScript* script = webkit_user_script_new(spec.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -408,11 +410,16 @@ private:
         const char* uri = webkit_web_view_get_uri(rec->view);
         std::shared_ptr<reply_holder> holder(
             new reply_holder{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
-        self->m_app->on_page_message(rec->label, uri ? uri : "", text, [holder](const std::string& envelope) {
-            JSCValue* answer = jsc_value_new_string(holder->js, envelope.c_str());
-            webkit_script_message_reply_return_value(holder->reply, answer);
-            g_object_unref(answer);
-        });
+        // No exception may cross back into the toolkit's loop.
+        try {
+            self->m_app->on_page_message(rec->label, uri ? uri : "", text, [holder](const std::string& envelope) {
+                JSCValue* answer = jsc_value_new_string(holder->js, envelope.c_str());
+                webkit_script_message_reply_return_value(holder->reply, answer);
+                g_object_unref(answer);
+            });
+        } catch (...) {
+            std::fprintf(stderr, "a message of '%s' could not be handled\n", rec->label.c_str());
+        }
         return TRUE;
     }
 

@@ -121,22 +121,75 @@ void app::create_configured_windows() {
         if (config.create) request_window(config);
 }
 
+namespace {
+
+// Thrown while a page message is read; the message is refused with its text.
+struct refused_message : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The text field `key` of a message; nullopt when absent or null, refused when of another type.
+std::optional<std::string> text_field(const json& message, const char* key) {
+    const auto it = message.find(key);
+    if (it == message.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw refused_message(std::string("Message refused: `") + key + "` is not text");
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+bool nested_deeper_than(std::string_view json_text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < json_text.size(); ++i) {
+        const char c = json_text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 void app::on_page_message(const std::string& webview, std::string_view current_url, std::string_view text,
                           responder::send_fn send) {
     responder reply(this, std::move(send));
-    json message = json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) {
-        reply.reject("Message refused: it is not a bridge message");
-        return;
+    // A bad message is refused, never fatal: nothing a page posts may leave this function.
+    try {
+        handle_page_message(webview, current_url, text, reply);
+    } catch (const refused_message& e) {
+        reply.reject(e.what());
+    } catch (const std::exception& e) {
+        reply.reject(std::string("Message refused: ") + e.what());
+    } catch (...) {
+        reply.reject("Message refused");
     }
-    const std::string name = message.contains("name") && message["name"].is_string() ? message["name"].get<std::string>() : "";
-    const std::string kind = message.value("kind", std::string("invoke"));
+}
+
+void app::handle_page_message(const std::string& webview, std::string_view current_url, std::string_view text,
+                              const responder& reply) {
+    // Checked on the text, before anything copies or serialises the message recursively.
+    if (nested_deeper_than(text, max_message_depth))
+        throw refused_message("Message refused: it is nested deeper than " + std::to_string(max_message_depth) +
+                              " levels");
+    json message = json::parse(text, nullptr, false);
+    if (message.is_discarded() || !message.is_object())
+        throw refused_message("Message refused: it is not a bridge message");
+    const auto name_field = message.find("name");
+    const std::string name = name_field != message.end() && name_field->is_string() ? name_field->get<std::string>() : "";
+    const auto token_field = message.find("token");
+    const std::string token = token_field != message.end() && token_field->is_string() ? token_field->get<std::string>() : "";
     caller from;
     {
         std::lock_guard guard(m_registry_lock);
         auto it = m_webviews.find(webview);
-        const bool token_ok = it != m_webviews.end() && !it->second.token.empty() && message.contains("token") &&
-                              message["token"].is_string() && message["token"].get<std::string>() == it->second.token;
+        const bool token_ok = it != m_webviews.end() && !it->second.token.empty() && token == it->second.token;
         from.own_page = token_ok && it->second.info.own_page && is_own_origin(current_url);
         if (it != m_webviews.end()) {
             from.window = it->second.info.window;
@@ -147,19 +200,21 @@ void app::on_page_message(const std::string& webview, std::string_view current_u
         reply.reject("Command " + name + " not allowed by ACL");
         return;
     }
+    const std::string kind = text_field(message, "kind").value_or("invoke");
     if (kind == "console") {
+        const std::string level = text_field(message, "level").value_or("log");
+        const std::string line = text_field(message, "text").value_or("");
         if (m_settings.console_to_stderr) {
-            const std::string level = message.value("level", std::string("log"));
-            const std::string line = message.value("text", std::string());
             std::fprintf(stderr, "console.%s [%s] %s\n", level.c_str(), webview.c_str(), line.c_str());
             std::fflush(stderr);
         }
         reply.resolve();
         return;
     }
+    if (kind != "invoke") throw refused_message("Message refused: unknown kind '" + kind + "'");
     invoke_message call;
-    call.name = name;
-    if (message.contains("args") && !message["args"].is_null()) call.args = std::move(message["args"]);
+    call.name = text_field(message, "name").value_or("");
+    if (auto args = message.find("args"); args != message.end() && !args->is_null()) call.args = std::move(*args);
     call.caller = std::move(from);
     call.reply = reply;
     invoke(std::move(call));

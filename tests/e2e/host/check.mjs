@@ -76,11 +76,16 @@ if (mode === 'restart') {
     assert.equal(s.outside.bridge, 'undefined');
     assert.equal(s.outside.deliver, 'undefined');
   });
-  check('outside page messages are refused', () => {
-    assert.deepEqual(JSON.parse(s.outside.service), { ok: false, error: 'Command window.hide not allowed by ACL' });
-    assert.deepEqual(JSON.parse(s.outside.command), { ok: false, error: 'Command inject_js not allowed by ACL' });
-    assert.deepEqual(JSON.parse(s.outside.console), { ok: false, error: 'Command app.version not allowed by ACL' });
-  });
+  check('outside page has no message channel', () => assert.deepEqual(s.outside, {
+    bridge: 'undefined', deliver: 'undefined', channel: false,
+  }));
+  check('malformed messages with the page token are refused', () => assert.deepEqual(r.malformed, {
+    badKind: { ok: false, error: 'Message refused: `kind` is not text' },
+    consoleLevel: { ok: false, error: 'Message refused: `level` is not text' },
+    consoleText: { ok: false, error: 'Message refused: `text` is not text' },
+    deep: { ok: false, error: 'Message refused: it is nested deeper than 256 levels' },
+    after: { ok: true, value: '1.4.1' },
+  }));
   check('header page', () => {
     assert.equal(s.header.title, 'Tools & #1 100%');
     assert.equal(s.header.window, 'e2etool');

@@ -12,14 +12,16 @@ const toolPage = `<!doctype html><html><head><meta charset="utf-8"><title>Outsid
   const r = { bridge: typeof window.__VELTRANO__, deliver: typeof window.__VELTRANO_EVENT__ };
   const ch = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.veltrano;
   r.channel = !!ch;
-  const post = async (name, args) => {
-    try { return await ch.postMessage(JSON.stringify({ kind: 'invoke', name, args })); }
+  const post = async (text) => {
+    try { return await ch.postMessage(text); }
     catch (e) { return 'threw ' + e; }
   };
+  // An outside page has no channel; were there one, malformed messages must not end the host.
   if (ch) {
-    r.service = await post('window.hide', {});
-    r.command = await post('inject_js', { label: 'main', string: 'window.hacked = 1' });
-    r.console = await post('app.version', {});
+    r.service = await post(JSON.stringify({ kind: 'invoke', name: 'window.hide', args: {} }));
+    r.badKind = await post('{"kind":5,"name":"app.version"}');
+    r.nullKind = await post('{"kind":null}');
+    r.empty = await post('{}');
   }
   await fetch('/report?outside=' + encodeURIComponent(JSON.stringify(r)));
   await fetch('/report?contentLoaded=1');

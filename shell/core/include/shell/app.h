@@ -118,6 +118,13 @@ struct shell_settings {
 inline constexpr std::string_view app_origin = "app://localhost";
 inline constexpr std::string_view shell_version = "0.1.0";
 
+// Bridge messages nested deeper than this (arrays and objects) are refused unread.
+inline constexpr std::size_t max_message_depth = 256;
+
+// Whether the JSON text opens more than `limit` arrays or objects inside one another. Scans the
+// text only (strings are skipped), so it is safe on any input and allocates nothing.
+bool nested_deeper_than(std::string_view json_text, std::size_t limit);
+
 // An URL of the application's own origin.
 bool is_own_origin(std::string_view url);
 // A URL given by a page, resolved against "app://localhost/" when it has no scheme.
@@ -151,6 +158,7 @@ public:
     void create_configured_windows();
 
     // Every message a page posts, with the web view it came from and that view's current URL.
+    // Answers each message exactly once; a malformed one is refused, never thrown.
     void on_page_message(const std::string& webview, std::string_view current_url, std::string_view text,
                          responder::send_fn send);
     // A call that passed the origin check; routes to the command handler or a service.
@@ -196,6 +204,8 @@ private:
         std::multimap<std::string, std::uint64_t> listeners;   // event -> id
     };
 
+    void handle_page_message(const std::string& webview, std::string_view current_url, std::string_view text,
+                             const responder& reply);
     std::string bridge_for(const webview_spec& spec, const std::string& token) const;
     service* find_service(std::string_view name) const;
 

@@ -64,6 +64,26 @@ async function run() {
   record('cachedExists', await settle(shell.invoke('fs.exists', { path: 'media/videos/clip.bin', base: 'appData' })));
   record('update', await settle(shell.invoke('updater.check')));
 
+  // Malformed messages sent with the page's own token (a page can reach the bridge's serialiser):
+  // each is refused and the host goes on answering.
+  const postAltered = (rewrite) => {
+    const stringify = JSON.stringify;
+    JSON.stringify = (value, ...rest) => {
+      JSON.stringify = stringify;
+      return rewrite(value, stringify);
+    };
+    return settle(shell.invoke('app.version'));
+  };
+  const deep = (n) => '['.repeat(n) + ']'.repeat(n);
+  record('malformed', {
+    badKind: await postAltered((m, s) => s({ ...m, kind: 5 })),
+    consoleLevel: await postAltered((m, s) => s({ ...m, kind: 'console', level: 5, text: 'x' })),
+    consoleText: await postAltered((m, s) => s({ ...m, kind: 'console', level: 'log', text: {} })),
+    deep: await postAltered((m) => '{"kind":"invoke","name":"event.emit","token":"' + m.token +
+      '","args":{"event":"E2E_DEEP","payload":' + deep(100000) + '}}'),
+    after: await settle(shell.invoke('app.version')),
+  });
+
   // Local files over the loopback listener.
   const clip = shell.convertFileSrc(dir + '/media/videos/clip.bin');
   record('clipUrl', clip);
