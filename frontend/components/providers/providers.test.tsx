@@ -58,10 +58,16 @@ describe("PostHogProvider", () => {
     const beacon = vi.fn(() => true);
     Object.defineProperty(navigator, "sendBeacon", { configurable: true, value: beacon });
     const open = vi.spyOn(XMLHttpRequest.prototype, "open");
-    vi.spyOn(console, "warn").mockImplementation(() => {});
-    vi.spyOn(console, "error").mockImplementation(() => {});
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const info = vi.spyOn(console, "info").mockImplementation(() => {});
     const { PostHogProvider } = await import("./PostHogProvider");
-    render(
+    const { rerender } = render(
+      <PostHogProvider>
+        <p>child</p>
+      </PostHogProvider>,
+    );
+    rerender(
       <PostHogProvider>
         <p>child</p>
       </PostHogProvider>,
@@ -73,5 +79,8 @@ describe("PostHogProvider", () => {
     expect(open).not.toHaveBeenCalled();
     const posthog = (await import("posthog-js")).default;
     expect(posthog.__loaded).toBeFalsy();
+    expect(warn).not.toHaveBeenCalled();
+    expect(error).not.toHaveBeenCalled();
+    expect(info.mock.calls).toEqual([["Product analytics are off: no key is set."]]);
   });
 });
