@@ -43,6 +43,8 @@ echo "demo: localcloud on http://127.0.0.1:8787 (sign in as operator@veltrano.te
 # The kiosk's own per-user folders (application data, web storage) for the demo.
 export XDG_DATA_HOME="$PWD/$out/home/data" XDG_CONFIG_HOME="$PWD/$out/home/config" \
   XDG_CACHE_HOME="$PWD/$out/home/cache" XDG_STATE_HOME="$PWD/$out/home/state"
+# Made beforehand: the graphics stack complains about a shader cache folder it cannot create.
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 
 if [ -n "${DISPLAY:-}" ]; then
   "$host"
