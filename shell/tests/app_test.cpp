@@ -366,6 +366,64 @@ TEST_F(shell_app, files_round_trip_inside_the_scope) {
               "Path is outside the file-system scope: '../../c.bin'");
 }
 
+TEST_F(shell_app, writes_never_follow_a_final_symbolic_link) {
+    const fs::path data = app->dirs().app_data;
+    const fs::path outside = home.root() / "home" / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(data / "media");
+    shell_test::write_file(data / "media" / "kept.txt", "kept");
+    shell_test::write_file(outside / "existing.txt", "outside");
+    fs::create_symlink(outside / "new.txt", data / "evil");                 // dangling, leads outside
+    fs::create_symlink(outside / "existing.txt", data / "evil-existing");   // leads to a file outside
+    fs::create_symlink(data / "media" / "kept.txt", data / "inner");        // leads to a file inside
+    const auto refused = [](const std::string& name) {
+        return "Refused to write through a symbolic link '" + name + "'";
+    };
+    const std::string outside_scope = "Path is outside the file-system scope: ";
+    const struct {
+        const char* name;
+        const char* command;
+        json args;
+        std::string error;
+    } cases[] = {
+        {"text through a dangling link", "fs.write_text_file", {{"path", "evil"}, {"base", "appData"}, {"data", "x"}},
+         refused((data / "evil").string())},
+        {"appended text through a dangling link", "fs.write_text_file",
+         {{"path", "evil"}, {"base", "appData"}, {"data", "x"}, {"append", true}}, refused((data / "evil").string())},
+        {"bytes through a dangling link", "fs.write_file", {{"path", "evil"}, {"base", "appData"}, {"data", {1, 2}}},
+         refused((data / "evil").string())},
+        {"copy onto a dangling link", "fs.copy_file",
+         {{"fromPath", "media/kept.txt"}, {"toPath", "evil"}, {"base", "appData"}}, refused((data / "evil").string())},
+        {"text through a link to a file outside", "fs.write_text_file",
+         {{"path", "evil-existing"}, {"base", "appData"}, {"data", "x"}}, outside_scope + "'evil-existing'"},
+        {"copy onto a link to a file outside", "fs.copy_file",
+         {{"fromPath", "media/kept.txt"}, {"toPath", "evil-existing"}, {"base", "appData"}},
+         outside_scope + "'evil-existing'"},
+        {"text through a link to a file inside", "fs.write_text_file", {{"path", "inner"}, {"base", "appData"}, {"data", "x"}},
+         refused((data / "inner").string())},
+        {"copy of a file onto itself", "fs.copy_file",
+         {{"fromPath", "media/kept.txt"}, {"toPath", "media/kept.txt"}, {"base", "appData"}},
+         "Failed to copy (File exists) '" + (data / "media" / "kept.txt").string() + "'"},
+    };
+    for (const auto& c : cases) {
+        const json answer = call(c.command, c.args);
+        EXPECT_EQ(answer["ok"], false) << c.name;
+        EXPECT_EQ(answer["error"], c.error) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
+    EXPECT_EQ(call("fs.read_text_file", {{"path", outside.string() + "/existing.txt"}})["ok"], false);
+    std::ifstream existing(outside / "existing.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(existing), {}), "outside");
+    EXPECT_EQ(call("fs.read_text_file", {{"path", "inner"}, {"base", "appData"}})["value"], "kept");
+    // Reading through a link inside, plain writes and copies, and removing a link itself still work.
+    ASSERT_TRUE(call("fs.copy_file", {{"fromPath", "inner"}, {"toPath", "media/copy.txt"}, {"base", "appData"}})["ok"]);
+    EXPECT_EQ(call("fs.read_text_file", {{"path", "media/copy.txt"}, {"base", "appData"}})["value"], "kept");
+    ASSERT_TRUE(call("fs.write_text_file", {{"path", "media/copy.txt"}, {"base", "appData"}, {"data", "!"}, {"append", true}})["ok"]);
+    EXPECT_EQ(call("fs.read_text_file", {{"path", "media/copy.txt"}, {"base", "appData"}})["value"], "kept!");
+    ASSERT_TRUE(call("fs.remove", {{"path", "evil"}, {"base", "appData"}})["ok"]);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data / "evil")));
+}
+
 TEST_F(shell_app, scripts_run_in_call_order_in_the_named_web_view_only) {
     app->evaluate_script("toolContent-k1", "one()");
     app->evaluate_script("toolContent-k1", "two()");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "shell/app.h"
 #include "shell/args.h"
@@ -27,6 +28,78 @@ std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
     throw call_error(std::string(what) + " (" + std::strerror(error) + ") " + quoted(p));
 }
 
+// Opens `p` for writing without following a final symbolic link: a link (even a dangling one)
+// could point anywhere, and the scope judged the link's own place, not where it leads.
+int open_for_writing(const fs::path& p, bool append, mode_t mode = 0666) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
+    const int fd = ::open(p.c_str(), flags, mode);
+    if (fd < 0 && errno == ELOOP) throw call_error("Refused to write through a symbolic link " + quoted(p));
+    if (fd < 0) fail("Failed to open file", p, errno);
+    return fd;
+}
+
+// Writes all of `bytes` and closes `fd`; a failed write or close is reported for `p`.
+void write_and_close(int fd, std::string_view bytes, const fs::path& p) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            fail("Failed to write file", p, error);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0) fail("Failed to write file", p, errno);
+}
+
+void copy_into(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) fail("Failed to copy", from, errno);
+    struct stat info {};
+    const int error = ::fstat(in, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+    struct stat target {};
+    // Copying a file onto itself would truncate it before reading it.
+    const bool same = ::stat(to.c_str(), &target) == 0 && target.st_dev == info.st_dev && target.st_ino == info.st_ino;
+    if (error || same) {
+        ::close(in);
+        fail("Failed to copy", from, error ? error : EEXIST);
+    }
+    int out = -1;
+    try {
+        out = open_for_writing(to, false, info.st_mode & 0777);
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
+    std::vector<char> buffer(64 * 1024);
+    while (true) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(in);
+            ::close(out);
+            fail("Failed to copy", from, error);
+        }
+        if (n == 0) break;
+        std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+        while (!chunk.empty()) {
+            const ssize_t w = ::write(out, chunk.data(), chunk.size());
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                const int error = w < 0 ? errno : EIO;
+                ::close(in);
+                ::close(out);
+                fail("Failed to copy", from, error);
+            }
+            chunk.remove_prefix(static_cast<std::size_t>(w));
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0) fail("Failed to copy", from, errno);
+}
+
 class fs_service final : public service {
 public:
     std::string_view name() const override { return "fs"; }
@@ -38,10 +111,13 @@ public:
             const char* from_key = op == "rename" ? "oldPath" : "fromPath";
             const char* to_key = op == "rename" ? "newPath" : "toPath";
             const fs::path from = checked(owner, a, from_key, n), to = checked(owner, a, to_key, n);
+            if (op == "copy_file") {
+                copy_into(from, to);
+                return msg.reply.resolve();
+            }
             std::error_code ec;
-            if (op == "rename") fs::rename(from, to, ec);
-            else fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-            if (ec) fail(op == "rename" ? "Failed to rename" : "Failed to copy", from, ec.value());
+            fs::rename(from, to, ec);    // renames the entries themselves, links included
+            if (ec) fail("Failed to rename", from, ec.value());
             return msg.reply.resolve();
         }
         const fs::path path = checked(owner, a, "path", n);
@@ -78,11 +154,7 @@ public:
                 }
             }
             const bool append = optional_bool(a, "append", n).value_or(false);
-            std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-            if (!out) fail("Failed to open file", path, errno);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            if (!out) fail("Failed to write file", path, errno);
+            write_and_close(open_for_writing(path, append), bytes, path);
             return msg.reply.resolve();
         }
         if (op == "read_dir") {
