@@ -1,6 +1,6 @@
 // The kit's foundation in one import: theme, colour mode, primitives, icons.
 export * from "./theme";
 export * from "./base";
-export { ColorModeProvider, useTheme, type ColorMode, type ColorModeProviderProps } from "./providers/ColorModeProvider";
+export { ColorModeProvider, useColorMode, type ColorMode, type ColorModeProviderProps } from "./providers/ColorModeProvider";
 export * from "./icons";
 export * from "./KitIcon";

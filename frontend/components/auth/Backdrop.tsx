@@ -1,7 +1,7 @@
 // The full-page background of the sign-in screen and the logo loader: blurred circles of colour.
 import { forwardRef } from "react";
 import { Box, Flex, type FlexProps } from "@/components/base";
-import { useTheme } from "@/components/providers/ColorModeProvider";
+import { useColorMode } from "@/components/providers/ColorModeProvider";
 import { Circle } from "./Circle";
 
 interface BlurCircle {
@@ -25,7 +25,7 @@ export const BACKDROP_OTHER = "linear-gradient(308deg, #5B9C85 18%, #3E7F6D 25%,
 
 /** A flex box over the backdrop; every prop goes to the content box. */
 export const Backdrop = forwardRef<HTMLDivElement, FlexProps>(function Backdrop({ children, ...content }, ref) {
-  const light = useTheme().theme === "light";
+  const light = useColorMode().theme === "light";
   return (
     <Flex
       position="relative"

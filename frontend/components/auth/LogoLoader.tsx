@@ -1,10 +1,10 @@
 import { Image } from "@/components/base";
-import { useTheme } from "@/components/providers/ColorModeProvider";
+import { useColorMode } from "@/components/providers/ColorModeProvider";
 import { Backdrop } from "./Backdrop";
 
 /** The full-page product icon shown while the account state is not yet known. */
 export function LogoLoader() {
-  const light = useTheme().theme === "light";
+  const light = useColorMode().theme === "light";
   return (
     <Backdrop justify="center" align="center" gap={14}>
       <Image

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { renderHook } from "@testing-library/react";
 
 const mode = vi.hoisted(() => ({ theme: "light" as string }));
-vi.mock("../providers/ColorModeProvider", () => ({ useTheme: () => ({ theme: mode.theme }) }));
+vi.mock("../providers/ColorModeProvider", () => ({ useColorMode: () => ({ theme: mode.theme }) }));
 
 import { usePanelProps } from "./Panel";
 

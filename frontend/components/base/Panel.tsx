@@ -1,7 +1,7 @@
 import { Flex, type FlexProps, type SystemStyleObject } from "@chakra-ui/react";
 import { forwardRef } from "react";
 import { borderRadiusMap, type RadiusKey } from "../theme/tokens";
-import { useTheme } from "../providers/ColorModeProvider";
+import { useColorMode } from "../providers/ColorModeProvider";
 
 export interface PanelProps extends Omit<FlexProps, "borderRadius"> {
   borderRadius?: RadiusKey;
@@ -12,7 +12,7 @@ const frameGradient =
 
 /** The style props of a translucent panel with the given radius. */
 export function usePanelProps(borderRadius: RadiusKey = "md"): FlexProps {
-  const { theme } = useTheme();
+  const { theme } = useColorMode();
   const radius = borderRadiusMap[borderRadius];
   const props: FlexProps = {
     flexDirection: "column",

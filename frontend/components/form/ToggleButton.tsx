@@ -2,7 +2,7 @@
 import { Flex, chakra, type FlexProps, type HTMLChakraProps } from "@chakra-ui/react";
 import { startCase } from "lodash-es";
 import { borderRadiusMap, type RadiusKey } from "../theme/tokens";
-import { useTheme } from "../overlays/foundation";
+import { useColorMode } from "../overlays/foundation";
 import { InputContainer, type InputContainerProps } from "./InputContainer";
 
 export type ToggleOption = string | { value: string; label?: string };
@@ -25,7 +25,7 @@ export function getSegmentRadius(containerRadius: RadiusKey): string {
 }
 
 export function ToggleButton({ options, value, onChange, buttonProps, containerProps, ...containerRest }: ToggleButtonProps) {
-  const { theme } = useTheme();
+  const { theme } = useColorMode();
   const { borderRadius = "sm", ...rowProps } = containerProps ?? {};
   const hoverBg = theme === "light" ? "primary.200" : "primary.700";
   return (

@@ -11,7 +11,7 @@ export { Text } from "../base/Text";
 export { Icon } from "../base/Icon";
 export { fromSize } from "../base/iconSize";
 export { forceLight, forceDark } from "../theme/forceMode";
-export { useTheme } from "../providers/ColorModeProvider";
+export { useColorMode } from "../providers/ColorModeProvider";
 export {
   CheckIcon,
   ChevronDownIcon,

@@ -9,7 +9,7 @@ export function ColorModeProvider(props: ColorModeProviderProps) {
 }
 
 /** The chosen mode (not the forced one), its setter and the forced mode. */
-export function useTheme() {
+export function useColorMode() {
   const { theme, setTheme, forcedTheme } = useNextTheme();
   return { theme, setTheme, forcedTheme };
 }

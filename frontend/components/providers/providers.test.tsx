@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render, screen, waitFor } from "@testing-library/react";
 import { ChakraProvider } from "@chakra-ui/react";
 import { system } from "../theme";
-import { ColorModeProvider, useTheme } from "./ColorModeProvider";
+import { ColorModeProvider, useColorMode } from "./ColorModeProvider";
 
 beforeEach(() => {
   // jsdom has no media queries; the colour-mode store asks for the system preference.
@@ -20,12 +20,12 @@ afterEach(() => {
 });
 
 function Report() {
-  const { theme, forcedTheme } = useTheme();
+  const { theme, forcedTheme } = useColorMode();
   return <span data-testid="mode">{`${theme}/${forcedTheme ?? "none"}`}</span>;
 }
 
 describe("ColorModeProvider", () => {
-  it("forces dark on the root element while useTheme reports the chosen light mode", async () => {
+  it("forces dark on the root element while useColorMode reports the chosen light mode", async () => {
     render(
       <ChakraProvider value={system}>
         <ColorModeProvider forcedTheme="dark">
