@@ -1,8 +1,8 @@
 // A container's children and the answered groups, as the layout components read them.
 import { useEffect, useMemo, useRef } from "react";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
-import { useSession } from "@/src/components/providers/SessionContext";
-import { getFilledTraitMap, getTraitsWithSelections, type TraitWithSelections } from "@/src/utils/traits";
+import { useTraitsWithSelections } from "@/src/components/trait-selection/useTraits";
+import { getFilledTraitMap, type TraitWithSelections } from "@/src/utils/traits";
 import { expandLayoutItems, keepLongest, orAllValuesAnswered } from "@/src/utils/layoutItems";
 import type { LayoutNode } from "@/src/utils/layoutNode";
 
@@ -15,12 +15,7 @@ const noAnswers: never[] = [];
  */
 export function useResultTraitGroupsWithSelections(): TraitWithSelections[] {
   const { templateDocs } = useVeltranoConfig();
-  const { routeSteps, session } = useSession();
-  const answers = session?.traits ?? noAnswers;
-  const fresh = useMemo(
-    () => getTraitsWithSelections(templateDocs, routeSteps ?? [], answers),
-    [templateDocs, routeSteps, answers],
-  );
+  const fresh = useTraitsWithSelections();
   const kept = useRef<readonly TraitWithSelections[]>(noAnswers);
   kept.current = keepLongest(fresh, kept.current);
   const longest = kept.current;

@@ -3,6 +3,7 @@
 import type { ComponentType } from "react";
 import type { Screen } from "@/src/utils/screens";
 import { InitView } from "@/src/views/init/InitView";
+import { ResultView } from "@/src/views/result/ResultView";
 
 export type View = { screen: Screen; Component: ComponentType | null; keepMounted: boolean };
 
@@ -10,5 +11,5 @@ export const screenTable: View[] = [
   { screen: "init", Component: InitView, keepMounted: false },
   { screen: "screensaver", Component: null, keepMounted: false },
   { screen: "trait-selection", Component: null, keepMounted: true },
-  { screen: "result", Component: null, keepMounted: false },
+  { screen: "result", Component: ResultView, keepMounted: false },
 ];

@@ -1,0 +1,53 @@
+import { useRef } from "react";
+import { cssUrl } from "@/utils/css";
+import { trackEvent } from "@/utils/analytics/userTracking";
+import { Box } from "@/components/base";
+import { SView } from "@/src/components/scaled/SView";
+import { Layout } from "@/src/components/Layout/Layout";
+import { useSession } from "@/src/components/providers/SessionContext";
+import { useDefaultBackground } from "@/src/components/trait-selection/useTraits";
+import { VELTRANO_DIMENSIONS } from "@/src/utils/helpers";
+import { dropLastStep } from "@/src/utils/traits";
+import { ActionButtonContainer, ActionButtons } from "./ResultActions";
+import { useResultBackground, useResultLayout } from "./useResult";
+
+/** The result screen: the layout of the current layout step over the blurred background, with Back. */
+export function ResultView() {
+  const node = useResultLayout();
+  const background = useResultBackground();
+  const defaultBackground = useDefaultBackground();
+  const { routeSteps, updateRouteSteps } = useSession();
+  const left = useRef(false);
+  if (!node) return null;
+
+  const back = () => {
+    // One Back per result: a second tap while the screen fades out drops nothing more.
+    if (left.current || routeSteps.at(-1)?.type !== "layout") return;
+    left.current = true;
+    trackEvent("Layout Back");
+    updateRouteSteps(dropLastStep(routeSteps));
+  };
+  const image = background?.url ?? defaultBackground;
+  const { width, height } = VELTRANO_DIMENSIONS.layout;
+
+  return (
+    <SView
+      w="100%"
+      h="100%"
+      alignItems="center"
+      justifyContent="center"
+      overflow="hidden"
+      style={image ? { backgroundImage: cssUrl(image), backgroundSize: "cover", backgroundPosition: "center" } : undefined}
+      data-view="result"
+    >
+      <Box position="absolute" inset={0} backdropFilter="blur(10px)" data-part="result-blur" />
+      <SView gap={15} zIndex={1}>
+        <ActionButtonContainer />
+        <SView w={width} h={height} data-part="layout-area">
+          <Layout {...node} style={{ ...node.style, grow: 1 }} />
+        </SView>
+        <ActionButtons onBack={back} />
+      </SView>
+    </SView>
+  );
+}
