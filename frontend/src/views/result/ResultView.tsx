@@ -1,4 +1,4 @@
-import { useRef } from "react";
+import { useCallback, useRef } from "react";
 import { cssUrl } from "@/utils/css";
 import { trackEvent } from "@/utils/analytics/userTracking";
 import { Box } from "@/components/base";
@@ -8,7 +8,7 @@ import { useSession } from "@/src/components/providers/SessionContext";
 import { useDefaultBackground } from "@/src/components/trait-selection/useTraits";
 import { VELTRANO_DIMENSIONS } from "@/src/utils/helpers";
 import { dropLastStep } from "@/src/utils/traits";
-import { ActionButtonContainer, ActionButtons } from "./ResultActions";
+import { ActionButtonContainer, ActionButtons } from "@/src/components/action/ActionButtons";
 import { useResultBackground, useResultLayout } from "./useResult";
 
 /** The result screen: the layout of the current layout step over the blurred background, with Back. */
@@ -16,17 +16,20 @@ export function ResultView() {
   const node = useResultLayout();
   const background = useResultBackground();
   const defaultBackground = useDefaultBackground();
-  const { routeSteps, updateRouteSteps } = useSession();
+  const session = useSession();
+  const latest = useRef(session);
+  latest.current = session;
   const left = useRef(false);
-  if (!node) return null;
-
-  const back = () => {
+  const back = useCallback(() => {
+    const { routeSteps, updateRouteSteps } = latest.current;
     // One Back per result: a second tap while the screen fades out drops nothing more.
     if (left.current || routeSteps.at(-1)?.type !== "layout") return;
     left.current = true;
     trackEvent("Layout Back");
     updateRouteSteps(dropLastStep(routeSteps));
-  };
+  }, []);
+  if (!node) return null;
+
   const image = background?.url ?? defaultBackground;
   const { width, height } = VELTRANO_DIMENSIONS.layout;
 
