@@ -47,6 +47,7 @@ struct bench_service {
         o.files_dir = (dir / "files").string();
         o.static_dir = (dir / "static").string();
         ctx.reset(new service_context{*db, token_signer(std::string(32, 'b'), "bench"), system_clock_ms(), o, {}});
+        db->put_user({"bench-user", "bench@example.test", "", true, 0, 0, 0, 0, 0});
     }
     ~bench_service() {
         ctx.reset();

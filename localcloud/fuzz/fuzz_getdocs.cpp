@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         db.put_doc("Workspace", "w1", {{"title", "A"}, {"scope", "qyx"}, {"userIds", {"u1"}}, {"n", 1}, {"x", {{"y", true}}}});
         db.put_doc("Workspace", "w2", {{"title", "B"}, {"scope", "other"}, {"userIds", json::array()}, {"n", 2.5}});
         db.put_doc("facilities", "f1", {{"title", "F"}, {"workspaceId", "w1"}});
+        db.put_user({"u1", "u1@example.test", "", false, 0, 0, 0, 0, 0});
+        db.put_user({"root", "root@example.test", "", true, 0, 0, 0, 0, 0});
         return new service_context{db, token_signer(std::string(32, 'z'), "fuzz"), [] { return std::int64_t{1000}; },
                                    service_options{}, {}};
     }();

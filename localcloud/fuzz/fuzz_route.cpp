@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sodium_init() < 0) std::abort();
         db.put_doc("Workspace", "w1", {{"title", "A"}, {"userIds", {"u1"}}});
         db.put_doc("facilities", "f1", {{"title", "F"}, {"workspaceId", "w1"}});
+        db.put_user({"u1", "u1@example.test", "", false, 0, 0, 0, 0, 0});
         service_options o;
         o.files_dir = "/nonexistent-localcloud-fuzz/files";
         o.static_dir = "/nonexistent-localcloud-fuzz/static";

@@ -48,15 +48,21 @@ std::string bearer_token(const http_request& req, bool allow_firebase_scheme) {
     return {};
 }
 
+// A valid token of an account that still exists, issued after its password last changed. The admin
+// flag holds only while both the token and the account carry it.
 std::optional<caller> authenticate(service_context& ctx, const std::string& token, token_check* why = nullptr) {
-    if (token.empty()) {
-        if (why) *why = token_check::malformed;
+    auto report = [&](token_check c) {
+        if (why) *why = c;
         return std::nullopt;
-    }
+    };
+    if (token.empty()) return report(token_check::malformed);
     auto v = ctx.signer.verify(token, ctx.now_ms() / 1000);
-    if (why) *why = v.status;
-    if (v.status != token_check::valid) return std::nullopt;
-    return caller{v.claims.uid, v.claims.email, v.claims.admin};
+    if (v.status != token_check::valid) return report(v.status);
+    auto account = ctx.db.user_by_uid(v.claims.uid);
+    if (!account) return report(token_check::unknown_account);
+    if (v.claims.issued_at < account->password_updated / 1000) return report(token_check::revoked);
+    if (why) *why = token_check::valid;
+    return caller{v.claims.uid, v.claims.email, v.claims.admin && account->admin};
 }
 
 const char* const denied_message = "Missing or insufficient permissions.";
@@ -321,8 +327,12 @@ std::string upsert_user(service_context& ctx, const std::string& email_in, const
         u.created = ctx.now_ms();
         u.password_updated = u.created;
     }
+    bool password_changed = existing && u.password_hash != existing->password_hash;
     u.admin = admin;
+    std::lock_guard write_lock(ctx.db.mutex());
     ctx.db.put_user(u);
+    // A new password ends every session of the old one: refresh tokens go, older ID tokens fail.
+    if (password_changed) ctx.db.remove_refresh_tokens(u.uid);
     return u.uid;
 }
 
@@ -440,6 +450,7 @@ http_response handle_lookup(service_context& ctx, const http_request& req) {
     if (!body) return detail::auth_error("INVALID_ARGUMENT", detail::not_an_object_message(req));
     token_check why = token_check::malformed;
     auto who = detail::authenticate(ctx, detail::string_field(*body, "idToken"), &why);
+    if (!who && why == token_check::unknown_account) return detail::auth_error("USER_NOT_FOUND");
     if (!who) return detail::auth_error(why == token_check::expired ? "TOKEN_EXPIRED" : "INVALID_ID_TOKEN");
     auto user = ctx.db.user_by_uid(who->uid);
     if (!user) return detail::auth_error("USER_NOT_FOUND");

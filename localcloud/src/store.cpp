@@ -239,6 +239,11 @@ std::optional<std::string> store::uid_for_refresh_token(const std::string& token
     return st.text(0);
 }
 
+void store::remove_refresh_tokens(const std::string& uid) {
+    std::lock_guard lock(m_mutex);
+    statement(m_db, "DELETE FROM refresh_tokens WHERE uid = ?1").bind(1, uid).run();
+}
+
 void store::add_outbox(const outbox_row& r) {
     std::lock_guard lock(m_mutex);
     statement(m_db,

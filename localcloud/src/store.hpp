@@ -108,6 +108,7 @@ public:
     // Refresh tokens are kept as hashes only.
     void add_refresh_token(const std::string& token, const std::string& uid, std::int64_t now);
     std::optional<std::string> uid_for_refresh_token(const std::string& token);
+    void remove_refresh_tokens(const std::string& uid);
 
     void add_outbox(const outbox_row& row);
     std::vector<outbox_row> outbox();

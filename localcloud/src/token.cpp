@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <sodium.h>
@@ -31,7 +32,7 @@ std::string token_signer::mac(const std::string& signing_input) const {
 std::string token_signer::sign(const token_claims& c) const {
     json header = {{"alg", "HS256"}, {"typ", "JWT"}};
     json payload = {
-        {"iss", "https://securetoken.google.com/" + m_project},
+        {"iss", issuer()},
         {"aud", m_project},
         {"auth_time", c.auth_time},
         {"user_id", c.uid},
@@ -65,27 +66,43 @@ verified_token token_signer::verify(const std::string& token, std::int64_t now_s
     } catch (const json::exception&) {
         return out;
     }
-    if (!header.is_object() || header.value("alg", "") != "HS256" || !payload.is_object()) return out;
+    auto alg = header.is_object() ? header.find("alg") : header.end();
+    if (!header.is_object() || alg == header.end() || !alg->is_string() || *alg != "HS256" || !payload.is_object())
+        return out;
     std::string expected = mac(input);
     if (sig->size() != expected.size() || sodium_memcmp(sig->data(), expected.data(), expected.size()) != 0) {
         out.status = token_check::bad_signature;
         return out;
     }
-    try {
-        out.claims.uid = payload.at("sub").get<std::string>();
-        out.claims.email = payload.value("email", "");
-        out.claims.admin = payload.contains("admin") && payload["admin"] == true;
-        out.claims.auth_time = payload.value("auth_time", std::int64_t{0});
-        out.claims.issued_at = payload.at("iat").get<std::int64_t>();
-        out.claims.expires = payload.at("exp").get<std::int64_t>();
-        if (payload.at("aud").get<std::string>() != m_project) {
-            out.status = token_check::wrong_audience;
-            return out;
-        }
-    } catch (const json::exception&) {
+    // Only this service signs with the secret, but every claim is still read with its kind checked.
+    auto text = [&](const char* name) -> std::optional<std::string> {
+        auto it = payload.find(name);
+        if (it == payload.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    auto whole_number = [&](const char* name) -> std::optional<std::int64_t> {
+        auto it = payload.find(name);
+        if (it == payload.end() || !it->is_number_integer()) return std::nullopt;
+        return it->get<std::int64_t>();
+    };
+    auto sub = text("sub"), aud = text("aud"), iss = text("iss");
+    auto iat = whole_number("iat"), exp = whole_number("exp");
+    if (!sub || sub->empty() || !aud || !iss || !iat || !exp) return out;
+    if (*aud != m_project || *iss != issuer()) {
+        out.status = token_check::wrong_audience;
         return out;
     }
-    if (out.claims.uid.empty()) return out;
+    if (payload.contains("nbf")) {
+        auto nbf = whole_number("nbf");
+        if (!nbf || *nbf > now_s) return out;
+    }
+    if (*iat > now_s || *exp <= *iat || *exp - *iat > id_token_lifetime_s) return out;
+    out.claims.uid = *sub;
+    out.claims.email = text("email").value_or("");
+    out.claims.admin = payload.contains("admin") && payload["admin"] == true;
+    out.claims.auth_time = whole_number("auth_time").value_or(0);
+    out.claims.issued_at = *iat;
+    out.claims.expires = *exp;
     out.status = now_s >= out.claims.expires ? token_check::expired : token_check::valid;
     return out;
 }

@@ -19,7 +19,8 @@ struct token_claims {
     std::int64_t expires = 0;    // seconds
 };
 
-enum class token_check { valid, malformed, bad_signature, expired, wrong_audience };
+// `unknown_account` and `revoked` are decided by the service from its accounts, after the signature.
+enum class token_check { valid, malformed, bad_signature, expired, wrong_audience, unknown_account, revoked };
 
 struct verified_token {
     token_check status = token_check::malformed;
@@ -33,6 +34,7 @@ public:
     std::string sign(const token_claims& claims) const;
     verified_token verify(const std::string& token, std::int64_t now_s) const;
     const std::string& project() const { return m_project; }
+    std::string issuer() const { return "https://securetoken.google.com/" + m_project; }
 
 private:
     std::string mac(const std::string& signing_input) const;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "support.hpp"
 #include "token.hpp"
 
@@ -206,6 +208,120 @@ TEST(accounts, adding_an_account_validates_and_replaces_by_email) {
     EXPECT_TRUE(u->admin);
     EXPECT_EQ(crypto_pwhash_str_verify(u->password_hash.c_str(), "second-pass", 11), 0);
     EXPECT_THROW(upsert_user(f.ctx, "b@example.test", "first-pass", false, uid), std::invalid_argument);
+}
+
+}  // namespace
+
+namespace {
+
+// A token with any header and payload, signed with the service's own secret: only its claims can be wrong.
+std::string signed_token(const json& header, const json& payload) {
+    std::string input = base64url_encode(header.dump()) + "." + base64url_encode(payload.dump());
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    std::string key = test_secret();
+    crypto_auth_hmacsha256_state st;
+    crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    crypto_auth_hmacsha256_final(&st, mac);
+    return input + "." + base64url_encode(std::string(reinterpret_cast<char*>(mac), sizeof mac));
+}
+
+struct claim_case {
+    const char* name;
+    std::function<void(json& header, json& payload)> change;
+};
+
+TEST_F(auth_fixture, every_claim_of_a_well_signed_token_is_checked) {
+    seed_world(f);
+    f.put("Workspace", "ws-a", {{"title", "A"}, {"userIds", {op_uid}}});
+    std::int64_t s = f.now->load() / 1000;
+    auto base = [&] {
+        json header = {{"alg", "HS256"}, {"typ", "JWT"}};
+        json payload = {{"iss", "https://securetoken.google.com/test-project"},
+                        {"aud", "test-project"},
+                        {"sub", op_uid},
+                        {"user_id", op_uid},
+                        {"iat", s},
+                        {"auth_time", s},
+                        {"exp", s + 3600}};
+        return std::make_pair(header, payload);
+    };
+    {
+        auto [h, p] = base();
+        auto ok = f.call("GET", "/v1/documents/facilities/fac-a", "", signed_token(h, p));
+        ASSERT_EQ(ok.status, 200) << "the unchanged token must pass: " << ok.body;
+    }
+    const claim_case cases[] = {
+        {"alg not a text", [](json& h, json&) { h["alg"] = 5; }},
+        {"alg null", [](json& h, json&) { h["alg"] = nullptr; }},
+        {"alg none", [](json& h, json&) { h["alg"] = "none"; }},
+        {"header a list", [](json& h, json&) { h = json::array({"HS256"}); }},
+        {"issued in the future", [&](json&, json& p) { p["iat"] = s + 600; }},
+        {"not valid before a future time", [&](json&, json& p) { p["nbf"] = s + 600; }},
+        {"nbf not a number", [](json&, json& p) { p["nbf"] = "0"; }},
+        {"lifetime over an hour", [&](json&, json& p) { p["exp"] = s + 3601; }},
+        {"lifetime of a year", [&](json&, json& p) { p["exp"] = s + 365 * 86400; }},
+        {"expiry before issue", [&](json&, json& p) { p["exp"] = s - 1; }},
+        {"iss missing", [](json&, json& p) { p.erase("iss"); }},
+        {"iss of another project", [](json&, json& p) { p["iss"] = "https://securetoken.google.com/other"; }},
+        {"iss not a text", [](json&, json& p) { p["iss"] = 1; }},
+        {"aud not a text", [](json&, json& p) { p["aud"] = json::array({"test-project"}); }},
+        {"sub not a text", [](json&, json& p) { p["sub"] = 7; }},
+        {"sub empty", [](json&, json& p) { p["sub"] = ""; }},
+        {"iat not a number", [&](json&, json& p) { p["iat"] = std::to_string(s); }},
+        {"exp a fraction", [&](json&, json& p) { p["exp"] = static_cast<double>(s) + 0.5; }},
+        {"account unknown", [](json&, json& p) { p["sub"] = "ghost"; }},
+    };
+    for (const auto& c : cases) {
+        auto [h, p] = base();
+        c.change(h, p);
+        std::string token = signed_token(h, p);
+        auto r = f.call("GET", "/v1/documents/facilities/fac-a", "", token);
+        EXPECT_EQ(r.status, 401) << c.name << ": " << r.body;
+        auto l = f.call("POST", lookup_path, json{{"idToken", token}}.dump());
+        EXPECT_EQ(l.status, 400) << c.name << ": " << l.body;
+    }
+}
+
+TEST_F(auth_fixture, a_new_password_revokes_the_old_sessions) {
+    auto signed_in = body_of(sign_in({{"email", "operator@example.test"}, {"password", "right-password"}}));
+    std::string refresh = signed_in["refreshToken"];
+    std::string id_token = signed_in["idToken"];
+    f.put("Workspace", "ws-a", {{"title", "A"}, {"userIds", {op_uid}}});
+    ASSERT_EQ(f.call("GET", "/v1/documents/Workspace/ws-a", "", id_token).status, 200);
+
+    f.advance_ms(1000);
+    upsert_user(f.ctx, "operator@example.test", "a-new-password", false);
+    auto r = f.call("POST", refresh_path, "grant_type=refresh_token&refresh_token=" + refresh);
+    EXPECT_EQ(auth_message(r), "INVALID_REFRESH_TOKEN");
+    EXPECT_EQ(f.call("GET", "/v1/documents/Workspace/ws-a", "", id_token).status, 401);
+
+    auto again = body_of(sign_in({{"email", "operator@example.test"}, {"password", "a-new-password"}}));
+    EXPECT_EQ(f.call("GET", "/v1/documents/Workspace/ws-a", "", again["idToken"]).status, 200);
+    EXPECT_EQ(f.call("POST", refresh_path, "grant_type=refresh_token&refresh_token=" + again["refreshToken"].get<std::string>())
+                  .status,
+              200);
+}
+
+TEST_F(auth_fixture, a_removed_account_reads_nothing_and_refreshes_nothing) {
+    auto signed_in = body_of(sign_in({{"email", "operator@example.test"}, {"password", "right-password"}}));
+    f.put("Workspace", "ws-a", {{"title", "A"}, {"userIds", {op_uid}}});
+    f.put("facilities", "fac-a", {{"title", "L"}, {"workspaceId", "ws-a"}});
+    std::string id_token = signed_in["idToken"];
+    ASSERT_EQ(f.call("GET", "/v1/documents/Workspace/ws-a", "", id_token).status, 200);
+    statement(f.db.handle(), "DELETE FROM users WHERE uid = ?1").bind(1, op_uid).run();
+
+    EXPECT_EQ(f.call("GET", "/v1/documents/Workspace/ws-a", "", id_token).status, 401);
+    EXPECT_EQ(f.call("POST", "/test-project/us-central1/getDocs",
+                     json{{"data", {{"collection", "facilities"}, {"constraints", {{{"field", "workspaceId"}, {"op", "=="}, {"value", "ws-a"}}}}}}}.dump(),
+                     id_token)
+                  .status,
+              401);
+    auto listen = f.call("GET", "/v1/listen/Workspace/ws-a?token=" + id_token);
+    EXPECT_NE(listen.body.find("unauthenticated"), std::string::npos) << listen.body;
+    EXPECT_EQ(auth_message(f.call("POST", refresh_path,
+                                  "grant_type=refresh_token&refresh_token=" + signed_in["refreshToken"].get<std::string>())),
+              "USER_NOT_FOUND");
 }
 
 }  // namespace

@@ -185,6 +185,7 @@ TEST(getdocs_freshness, a_listing_sees_updates_rollbacks_and_other_connections_c
     };
     EXPECT_EQ(titles(), std::vector<std::string>{"Before"});  // loads the collection
     std::int64_t s = ctx.now_ms() / 1000;
+    db.put_user({"root", "root@example.test", "", true, 0, 0, 0, 0, 0});
     std::string admin = ctx.signer.sign({"root", "", true, s, s, s + 3600});
     http_request patch;
     patch.method = "PATCH";

@@ -59,8 +59,16 @@ struct fixture {
 
     void advance_ms(std::int64_t ms) { *now += ms; }
 
+    // A token of an account, made (without a password) when it does not exist yet.
     std::string token_for(const std::string& uid, bool admin = false, std::int64_t lifetime_s = 3600) {
         std::int64_t s = now->load() / 1000;
+        auto account = db.user_by_uid(uid);
+        if (!account) {
+            db.put_user({uid, uid + "@example.test", "", admin, 0, 0, 0, 0, 0});
+        } else if (admin && !account->admin) {
+            account->admin = true;
+            db.put_user(*account);
+        }
         return ctx.signer.sign({uid, uid + "@example.test", admin, s, s, s + lifetime_s});
     }
 
