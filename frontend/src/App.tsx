@@ -15,6 +15,7 @@ import { LoadingProvider } from "./components/providers/LoadingProvider";
 import { SelectionCountsProvider } from "./components/providers/SelectionCountsProvider";
 import { SessionContextProvider } from "./components/providers/SessionContextProvider";
 import { TimeoutProvider } from "./components/providers/TimeoutProvider";
+import { ShortcutProvider } from "./components/providers/ShortcutProvider";
 import { Content } from "./components/content/Content";
 import { FileLoaderToast } from "./components/FileLoader";
 
@@ -31,8 +32,10 @@ export function App() {
                 <SelectionCountsProvider>
                   <SessionContextProvider cache={false}>
                     <TimeoutProvider>
-                      <Content />
-                      <FileLoaderToast />
+                      <ShortcutProvider>
+                        <Content />
+                        <FileLoaderToast />
+                      </ShortcutProvider>
                     </TimeoutProvider>
                   </SessionContextProvider>
                 </SelectionCountsProvider>

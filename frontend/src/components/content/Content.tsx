@@ -10,6 +10,8 @@ import { SCREEN_TRANSITION } from "@/src/globals";
 import { useSession } from "../providers/SessionContext";
 import { useVeltranoConfig } from "../providers/VeltranoConfigProvider";
 import { screenTable, type View } from "./screenTable";
+import { CustomerLogo } from "../CustomerLogo";
+import { FooterButtons } from "../footer";
 
 export const contentBackground = "linear-gradient(308deg, #5B9C85 21.33%, #3E7F6D 33.42%, #1A2E73 87.76%)";
 
@@ -59,6 +61,8 @@ export function Content({ views = screenTable }: { views?: View[] }) {
           </motion.div>
         );
       })}
+      <CustomerLogo />
+      <FooterButtons />
     </Flex>
   );
 }

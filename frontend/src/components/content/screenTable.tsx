@@ -4,12 +4,13 @@ import type { ComponentType } from "react";
 import type { Screen } from "@/src/utils/screens";
 import { InitView } from "@/src/views/init/InitView";
 import { ResultView } from "@/src/views/result/ResultView";
+import { ScreensaverView } from "@/src/views/screensaver/ScreensaverView";
 
 export type View = { screen: Screen; Component: ComponentType | null; keepMounted: boolean };
 
 export const screenTable: View[] = [
   { screen: "init", Component: InitView, keepMounted: false },
-  { screen: "screensaver", Component: null, keepMounted: false },
+  { screen: "screensaver", Component: ScreensaverView, keepMounted: false },
   { screen: "trait-selection", Component: null, keepMounted: true },
   { screen: "result", Component: ResultView, keepMounted: false },
 ];
