@@ -76,11 +76,18 @@ TEST_F(local_files, answers_by_scope_existence_and_readability) {
         {"a missing file", d + "/media/none.mp4", 404},
         {"a folder", d + "/a", 404},
         {"a file that cannot be read", d + "/pipe", 500},
+        {"HTML under an unknown extension", d + "/media/page.xyz", 200},
+        {"HTML under its own extension", d + "/media/page.html", 200},
     };
+    shell_test::write_file(dirs.app_data / "media" / "page.xyz", "<script>parent.x=1</script>");
+    shell_test::write_file(dirs.app_data / "media" / "page.html", "<script>parent.x=1</script>");
     for (const auto& c : cases) {
         const auto answer = get(c.path, {}, "s3cret", c.encode);
         EXPECT_EQ(answer.status, c.status) << c.name;
         EXPECT_EQ(header_of(answer, "Access-Control-Allow-Origin"), "app://localhost") << c.name;
+        // A cached file never runs as a page of the listener's origin, whatever it holds.
+        EXPECT_EQ(header_of(answer, "X-Content-Type-Options"), "nosniff") << c.name;
+        EXPECT_EQ(header_of(answer, "Content-Security-Policy"), "sandbox") << c.name;
         if (c.status != 200) {
             EXPECT_TRUE(answer.parts.empty()) << c.name;
         }
@@ -93,6 +100,7 @@ TEST_F(local_files, refuses_requests_without_the_secret_or_with_another_host) {
     EXPECT_EQ(get(path, {}, "").status, 403);
     EXPECT_EQ(get(path, {{"Host", "localhost:4321"}}).status, 403);
     EXPECT_EQ(get(path, {{"Host", "evil.example"}}).status, 403);
+    EXPECT_EQ(header_of(get(path, {{"Host", "evil.example"}}), "X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(get(path).status, 200);
 }
 

@@ -85,9 +85,45 @@ TEST(app_dirs, follow_the_xdg_folders_and_the_identifier) {
     EXPECT_EQ(dirs.app_config, home.root() / "config" / "com.brindova.desktop-application-veltrano");
     EXPECT_EQ(dirs.app_cache, home.root() / "cache" / "com.brindova.desktop-application-veltrano");
     EXPECT_EQ(dirs.app_log, home.root() / "state" / "com.brindova.desktop-application-veltrano");
+    EXPECT_EQ(dirs.web_data, home.root() / "data" / "com.brindova.desktop-application-veltrano-webview");
     ::setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
     ::setenv("HOME", home.root().c_str(), 1);
     EXPECT_EQ(shell::resolve_app_dirs("x").app_data, home.root() / ".local/share/x");
+}
+
+TEST(app_dirs, web_storage_lies_outside_every_scope) {
+    shell_test::temp_home home;
+    const auto dirs = shell::resolve_app_dirs("com.example.kiosk");
+    const shell::path_scope fs_scope(build_application_context().permissions.fs_scope, dirs);
+    const shell::path_scope asset_scope(build_application_context().security.asset_scope, dirs);
+    for (const auto& path : {dirs.web_data, dirs.web_data / "localstorage" / "app_localhost_0.localstorage",
+                             dirs.web_data / "databases" / "indexeddb" / "x"}) {
+        EXPECT_FALSE(fs_scope.check(path)) << path;
+        EXPECT_FALSE(asset_scope.check(path)) << path;
+    }
+}
+
+TEST(app_dirs, web_storage_of_an_earlier_version_is_moved_out_once) {
+    shell_test::temp_home home;
+    const auto dirs = shell::resolve_app_dirs("com.example.kiosk");
+    const fs::path stored = fs::path("localstorage") / "app_localhost_0.localstorage";
+    shell_test::write_file(dirs.app_data / "webview" / stored, "old");
+    shell::move_web_data_out_of_app_data(dirs);
+    EXPECT_FALSE(fs::exists(dirs.app_data / "webview"));
+    std::ifstream moved(dirs.web_data / stored);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), "old");
+
+    // Storage already in its place wins over a left-over copy, which stays untouched.
+    shell_test::write_file(dirs.app_data / "webview" / stored, "stale");
+    shell::move_web_data_out_of_app_data(dirs);
+    std::ifstream kept(dirs.web_data / stored);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    EXPECT_TRUE(fs::exists(dirs.app_data / "webview" / stored));
+
+    // Nothing to move: nothing happens.
+    const auto fresh = shell::resolve_app_dirs("com.example.fresh");
+    shell::move_web_data_out_of_app_data(fresh);
+    EXPECT_FALSE(fs::exists(fresh.web_data));
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ void free_dispatched(gpointer data) { delete static_cast<std::function<void()>*>
 class engine final : public backend {
 public:
     explicit engine(const app_dirs& dirs) {
-        const std::string data = (dirs.app_data / "webview").string();
+        move_web_data_out_of_app_data(dirs);
+        const std::string data = dirs.web_data.string();
         const std::string cache = (dirs.app_cache / "webview").string();
         WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
             "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);

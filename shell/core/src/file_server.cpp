@@ -43,10 +43,18 @@ int hex_value(char c) {
     return -1;
 }
 
+// Every answer: a cached file is data, never a page of the listener's origin. The browser takes
+// the type as given (no sniffing), and a file opened as a document runs no script and has no origin.
+void add_content_guards(file_answer& a) {
+    a.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    a.headers.emplace_back("Content-Security-Policy", "sandbox");
+}
+
 file_answer plain(int status, std::string_view origin) {
     file_answer a;
     a.status = status;
     a.headers = {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Length", "0"}};
+    add_content_guards(a);
     return a;
 }
 
@@ -131,6 +139,7 @@ file_answer answer_file_request(const http_request& request, const path_scope& s
                  {"Access-Control-Expose-Headers", "Content-Range, Content-Length, Accept-Ranges"},
                  {"Accept-Ranges", "bytes"}};
     if (origin != "*") a.headers.emplace_back("Vary", "Origin");
+    add_content_guards(a);
     const range_request ranges =
         request.header("Range") ? parse_range_header(*request.header("Range"), size) : range_request{};
     switch (ranges.outcome) {

@@ -1,5 +1,6 @@
 #include "shell/permission_table.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -41,7 +42,17 @@ app_dirs resolve_app_dirs(std::string_view identifier) {
     dirs.app_config = xdg_folder("XDG_CONFIG_HOME", ".config") / id;
     dirs.app_cache = xdg_folder("XDG_CACHE_HOME", ".cache") / id;
     dirs.app_log = xdg_folder("XDG_STATE_HOME", ".local/state") / id;
+    dirs.web_data = xdg_folder("XDG_DATA_HOME", ".local/share") / (std::string(identifier) + "-webview");
     return dirs;
+}
+
+void move_web_data_out_of_app_data(const app_dirs& dirs) {
+    const fs::path old_place = dirs.app_data / "webview";
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(old_place, ec)) || fs::exists(fs::symlink_status(dirs.web_data, ec))) return;
+    fs::create_directories(dirs.web_data.parent_path(), ec);
+    fs::rename(old_place, dirs.web_data, ec);
+    if (ec) std::fprintf(stderr, "could not move the web storage out of %s: %s\n", old_place.c_str(), ec.message().c_str());
 }
 
 std::optional<fs::path> resolve_for_scope(const fs::path& path) {

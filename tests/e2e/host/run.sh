@@ -82,6 +82,11 @@ run_page full
 node "$here/check.mjs" "$work/full.json" "$work/full-state.json" full || status=1
 run_page restart
 node "$here/check.mjs" "$work/restart.json" "$work/restart-state.json" restart || status=1
+# The web view's storage lies outside the application-data folder (the local-file listener serves that).
+if [ -e "$appdata/webview" ] || [ ! -d "$XDG_DATA_HOME/com.brindova.desktop-application-veltrano-webview" ]; then
+  echo "host end-to-end: the web storage is not kept outside the application-data folder: $(ls -a "$appdata" "$XDG_DATA_HOME")" >&2
+  status=1
+fi
 
 # A context that cannot be built: status 101 after one line, no window.
 VELTRANO_TEST_FAIL_CONTEXT=1 "$exe" >"$work/fail.out" 2>"$work/fail.err"

@@ -27,11 +27,18 @@ bool window_pattern_matches(std::string_view pattern, std::string_view label);
 // The application's per-user folders.
 struct app_dirs {
     std::filesystem::path app_config, app_data, app_local_data, app_cache, app_log;
+    // The web view's own storage (local storage, IndexedDB): a sibling of app_data, outside every
+    // scope, so that neither the file service nor the local-file listener reaches it.
+    std::filesystem::path web_data;
 };
 
 // Per-user folders named by `identifier` under the XDG folders of the environment
 // (XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, falling back under HOME).
 app_dirs resolve_app_dirs(std::string_view identifier);
+
+// Makes sure the web view's storage is in `dirs.web_data`: storage left inside the application-data
+// folder by an earlier version ("<app_data>/webview") is moved there once, so nothing is lost.
+void move_web_data_out_of_app_data(const app_dirs& dirs);
 
 // A set of path patterns ("<folder>", "<folder>/*", "<folder>/**") over the app folders.
 // Paths are judged after resolving "." and "..", and symbolic links of the part that exists.
