@@ -1,6 +1,7 @@
 import { Text as LibText, type TextProps as LibTextProps } from "@chakra-ui/react";
 import { forwardRef, useCallback, useLayoutEffect, useState, type Ref } from "react";
 import { Tooltip, type TooltipProps } from "./Tooltip";
+import { setRef } from "./setRef";
 
 export interface TextProps extends LibTextProps {
   tooltipProps?: Partial<Omit<TooltipProps, "children">>;
@@ -16,11 +17,6 @@ export const Text = forwardRef<HTMLParagraphElement, TextProps>(function Text({ 
 
 export function isTruncated(el: Pick<HTMLElement, "scrollWidth" | "clientWidth" | "scrollHeight" | "clientHeight">) {
   return el.scrollWidth > el.clientWidth || el.scrollHeight > el.clientHeight;
-}
-
-function setRef<T>(ref: Ref<T> | undefined, value: T | null) {
-  if (typeof ref === "function") ref(value);
-  else if (ref) (ref as { current: T | null }).current = value;
 }
 
 export const TextWithTooltip = forwardRef<HTMLParagraphElement, TextProps>(function TextWithTooltip(

@@ -15,6 +15,7 @@ import {
 } from "../overlays/foundation";
 import { CheckBox } from "./CheckBox";
 import { createOncePerPress } from "./oncePerPress";
+import { toPortalProps } from "../overlays/portalProps";
 import {
   getMenuChoice,
   getMenuTriggerLabel,
@@ -69,7 +70,7 @@ export const Menu = forwardRef<HTMLButtonElement, MenuProps>(function Menu(
   const chosen = useRef(false);
   const triggerLabel = getMenuTriggerLabel({ options, value, isMulti, buttonLabel, placeholder });
   const isIconTrigger = buttonProps.as === IconButton;
-  const portalProps: PortalProps = portal === true ? {} : portal ? portal : { disabled: true };
+  const portalProps = toPortalProps(portal);
   const modeProps = colorMode === "light" ? forceLight : colorMode === "dark" ? forceDark : undefined;
 
   const [oncePerPress] = useState(createOncePerPress<MenuItemOption>);

@@ -2,6 +2,7 @@
 import { Select as LibSelect, createListCollection } from "@chakra-ui/react";
 import { useMemo, type ReactNode, type Ref } from "react";
 import { Portal, Text, type PortalProps } from "../overlays/foundation";
+import { toPortalProps } from "../overlays/portalProps";
 
 export type SelectOption = { value: string; label: ReactNode };
 
@@ -41,7 +42,7 @@ export function Select({
     [options],
   );
   const listValue = multiple ? (Array.isArray(value) ? value : []) : value === undefined || value === null ? [] : [value as string];
-  const portalProps: PortalProps = portal === true ? {} : portal ? portal : { disabled: true };
+  const portalProps = toPortalProps(portal);
 
   return (
     <LibSelect.Root

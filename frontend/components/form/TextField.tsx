@@ -11,6 +11,7 @@ import {
 import { forwardRef, useCallback, useLayoutEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { EyeIcon, EyeSlashIcon, IconButton } from "../overlays/foundation";
 import { InputContainer, type InputContainerProps } from "./InputContainer";
+import { setRef } from "../base/setRef";
 
 export type TextFieldVariant = "outline" | "subtle" | "flushed";
 
@@ -86,8 +87,7 @@ export const TextField = forwardRef<FieldElement, TextFieldProps>(function TextF
 
   const setRefs = (el: FieldElement | null) => {
     area.ref.current = isArea ? el : null;
-    if (typeof ref === "function") ref(el);
-    else if (ref) ref.current = el;
+    setRef(ref, el);
   };
 
   const shared = {

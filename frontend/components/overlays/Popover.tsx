@@ -2,6 +2,7 @@
 import { Flex, Popover as LibPopover, Text } from "@chakra-ui/react";
 import { forwardRef, useState, type ReactElement, type ReactNode } from "react";
 import { Portal, XMarkIcon, type PortalProps } from "./foundation";
+import { toPortalProps } from "./portalProps";
 
 export interface PopoverProps extends Omit<LibPopover.RootProps, "children"> {
   trigger: ReactElement;
@@ -39,7 +40,7 @@ export const Popover = forwardRef<HTMLDivElement, PopoverProps>(function Popover
   const controlled = open !== undefined;
   const shown = controlled ? open : ownOpen;
   const hasHeaderRow = (header !== undefined && header !== null) || !hideClose;
-  const portalProps: PortalProps = portal === undefined || portal === false ? { disabled: true } : portal === true ? {} : portal;
+  const portalProps = toPortalProps(portal);
 
   const content = (
     <LibPopover.Positioner>

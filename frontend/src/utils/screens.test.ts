@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { TemplateRouteType } from "@/types/common";
 import { getLayerState, getScreen, getTransitionDelay, type Screen } from "./screens";
 
 describe("getScreen", () => {
@@ -12,7 +13,8 @@ describe("getScreen", () => {
     ["active", "layout", "result"],
     ["active", "something-else", "result"],
   ] as const)("%s with last step %s shows %s", (status, type, screen) => {
-    expect(getScreen(status, type)).toBe(screen);
+    // A stored route may carry a type the kiosk doesn't know: it counts as a layout.
+    expect(getScreen(status, type as TemplateRouteType | undefined)).toBe(screen);
   });
 });
 

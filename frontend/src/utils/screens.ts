@@ -1,7 +1,7 @@
 // Which screen the kiosk shows, and how it moves from one screen to the next. No React here.
+import type { AppStatus, TemplateRouteType } from "@/types/common";
+
 export type Screen = "init" | "screensaver" | "register" | "trait-selection" | "result";
-export type AppStatusLike = "init" | "screensaver" | "active" | "register" | "opt-in";
-export type RouteTypeLike = "trait" | "layout" | string;
 
 export type TransitionDelay = { delay: number; from: Screen[]; to: Screen };
 
@@ -12,7 +12,7 @@ export const transitionDelays: TransitionDelay[] = [
   { delay: 1000, from: ["register"], to: "trait-selection" },
 ];
 
-export function getScreen(status: AppStatusLike, lastStepType?: RouteTypeLike): Screen {
+export function getScreen(status: AppStatus, lastStepType?: TemplateRouteType): Screen {
   if (status === "opt-in") return "register";
   if (status === "active") return !lastStepType || lastStepType === "trait" ? "trait-selection" : "result";
   return status;

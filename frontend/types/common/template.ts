@@ -1,8 +1,8 @@
 // The inner structures of a template: trait groups, the routing tree and result layouts.
+import type { KitIconType } from "@/components/KitIcon";
 import type { DBProps, MultiLanguageString } from "./sharedTypes";
 
-/** Key of a kit illustration icon. */
-export type KitIconType = string;
+export type { KitIconType };
 
 /**
  * A numbered map as stored: keys are whole numbers written as text ("1", "2", ...).

@@ -1,9 +1,9 @@
 import { forwardRef } from "react";
 import { useScale } from "@/src/components/providers/DimensionsProvider";
+import { panelRadius } from "@/src/globals";
 import { SView, type SViewProps } from "./SView";
 
-/** Corner radius of the visitor screens' panels, in design units. */
-export const panelRadius = 36;
+export { panelRadius };
 
 const RING =
   "linear-gradient(175deg, rgba(171, 171, 171, 1) 0%, rgba(64, 64, 64, .2) 15%, rgba(64, 64, 64, .2) 85%, rgba(163, 163, 163, 1) 100%)";

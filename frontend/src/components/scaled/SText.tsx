@@ -4,6 +4,7 @@ import { useScale } from "@/src/components/providers/DimensionsProvider";
 import { useScaleProps, type ScaleProps } from "./useScaleProps";
 import { useScaledTheme } from "./theme";
 import { fontShorthand, getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
+import { setRef } from "@/components/base/setRef";
 
 export type STextProps = Omit<ScaleProps<TextProps>, "children" | "lineHeight" | "fontWeight"> & {
   children?: ReactNode | string[];
@@ -40,8 +41,7 @@ export const SText = forwardRef<HTMLParagraphElement, STextProps>(function SText
 
   const setRefs = useCallback((el: HTMLParagraphElement | null) => {
     own.current = el;
-    if (typeof ref === "function") ref(el);
-    else if (ref) ref.current = el;
+    setRef(ref, el);
   }, [ref]);
 
   const text = joinText(children);

@@ -3,6 +3,7 @@ import { forwardRef, useCallback, useState, type MouseEvent } from "react";
 import type { KeyboardOptions } from "react-simple-keyboard";
 import { TextField, type TextFieldProps } from "@/components/form/TextField";
 import { Keyboard } from "./Keyboard";
+import { setRef } from "@/components/base/setRef";
 
 export interface TextFieldWithKeyboardProps extends Omit<TextFieldProps, "value" | "onChange"> {
   value: string;
@@ -24,8 +25,7 @@ export const TextFieldWithKeyboard = forwardRef<FieldElement, TextFieldWithKeybo
   const setRefs = useCallback(
     (el: FieldElement | null) => {
       setField(el);
-      if (typeof ref === "function") ref(el);
-      else if (ref) ref.current = el;
+      setRef(ref, el);
     },
     [ref],
   );
