@@ -90,6 +90,7 @@ void bench_getdocs(int rounds) {
     req.method = "POST";
     req.path = "/bench/us-central1/getDocs";
     req.headers["Authorization"] = "Bearer " + s.token(true);
+    req.headers["Host"] = "127.0.0.1";
     req.body = json{{"data",
                      {{"collection", "Workspace"},
                       {"constraints",

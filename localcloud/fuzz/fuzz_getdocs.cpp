@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     req.method = "POST";
     req.path = "/fuzz/region/getDocs";
     req.headers["Authorization"] = "Bearer " + tokens[size % 2];
+    req.headers["Host"] = "127.0.0.1:8787";
     req.body.assign(reinterpret_cast<const char*>(data), size);
     auto res = handle_request(*ctx, req);
     if (res.status != 200 && res.status != 400 && res.status != 403) std::abort();

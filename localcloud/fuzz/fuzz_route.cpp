@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     req.headers["Authorization"] = "Bearer " + token;
     req.headers["Origin"] = "app://localhost";
+    req.headers["Host"] = "127.0.0.1:8787";
     auto res = handle_request(*ctx, req);
     if (res.status < 200 || res.status > 599 || res.status == 500) std::abort();
     return 0;

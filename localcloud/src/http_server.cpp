@@ -38,6 +38,11 @@ void write_response(const http_response& out, httplib::Response& res, service_co
                     case subscription::wait_result::event:
                         return sink.write(event.data(), event.size());
                     case subscription::wait_result::timeout: {
+                        if (sub->on_idle) {
+                            sub->on_idle();
+                            if (sub->next(event, std::chrono::milliseconds(0)) == subscription::wait_result::event)
+                                return sink.write(event.data(), event.size());
+                        }
                         static const std::string ping = ": keep-alive\n\n";
                         return sink.write(ping.data(), ping.size());
                     }
@@ -108,6 +113,7 @@ http_server::http_server(service_context& ctx) : m_ctx(ctx), m_server(std::make_
         probe.method = "GET";
         probe.path = "/";
         probe.headers.emplace("Origin", origin);
+        probe.headers.emplace("Host", "127.0.0.1");
         auto cors = handle_request(m_ctx, probe);  // only its CORS headers are used
         for (const auto& [k, v] : cors.headers)
             if (k.rfind("Access-Control-", 0) == 0 || k == "Vary") res.set_header(k, v);

@@ -28,6 +28,8 @@ public:
 
     // Called with the document's new stored fields (nullopt when it no longer exists).
     std::function<void(const std::optional<json>&)> on_change;
+    // Called when the stream has been quiet for a keep-alive interval, before the keep-alive is sent.
+    std::function<void()> on_idle;
 
 private:
     mutable std::mutex m_mutex;

@@ -590,14 +590,24 @@ http_response handle_listen(service_context& ctx, const http_request& req, const
     res.body = sse_event("snapshot", detail::snapshot_json(id, data).dump());
     auto sub = std::make_shared<subscription>();
     subscription* self = sub.get();
-    store& db = ctx.db;
-    caller c = *who;
-    sub->on_change = [self, &db, c, collection, id](const std::optional<json>& next) {
-        if (!can_read(db, c, collection, id, next))
+    // The caller is checked again before every delivery and at every keep-alive: an expired token,
+    // a removed account, a new password or lost rights end the stream with its error event.
+    auto still_signed_in = [self, &ctx, token]() -> std::optional<caller> {
+        auto now = detail::authenticate(ctx, token);
+        if (!now)
+            self->push(sse_event("error", detail::error_json("unauthenticated", detail::unauthenticated_message).dump()),
+                       true);
+        return now;
+    };
+    sub->on_change = [self, &ctx, still_signed_in, collection, id](const std::optional<json>& next) {
+        auto now = still_signed_in();
+        if (!now) return;
+        if (!can_read(ctx.db, *now, collection, id, next))
             self->push(sse_event("error", detail::error_json("permission-denied", detail::denied_message).dump()), true);
         else
             self->push(sse_event("snapshot", detail::snapshot_json(id, next).dump()));
     };
+    sub->on_idle = [still_signed_in] { still_signed_in(); };
     ctx.hub.add(collection, id, sub);
     res.stream = sub;
     return res;
@@ -705,10 +715,8 @@ http_response handle_font_listing(service_context& ctx, const http_request& req)
         families = json::parse(in, nullptr, false);
         if (!families.is_array()) return doc_error(500, "internal", "fonts/families.json is not a list");
     }
-    // Only loopback names are echoed into the URLs; anything else gets this service's own address.
+    // The host name was checked to be a loopback name before any handler runs.
     std::string host = req.header("Host");
-    static const std::regex loopback(R"(^(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$)");
-    if (!std::regex_match(host, loopback)) host = "127.0.0.1";
     json items = json::array();
     for (const auto& entry : families) {
         if (!entry.is_object() || entry.value("family", "") != family || !entry.contains("files")) continue;
@@ -725,15 +733,24 @@ http_response handle_font_listing(service_context& ctx, const http_request& req)
 
 // ---------- the router with CORS ----------
 
+bool is_loopback_host(const std::string& host) {
+    static const std::regex loopback(R"(^(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?$)", std::regex::icase);
+    return std::regex_match(host, loopback);
+}
+
 http_response handle_request(service_context& ctx, const http_request& req) {
+    // Only loopback names: a page of any other site that a DNS name was pointed here for sends its
+    // own name, and is turned away before anything is read or changed.
+    if (!is_loopback_host(req.header("Host")))
+        return doc_error(403, "permission-denied", "Host not allowed: localcloud serves loopback names only.");
     std::string origin = req.header("Origin");
     bool cors = detail::origin_allowed(ctx, origin);
+    // A browser sends the page's origin with every cross-site request that can have an effect, even
+    // the "simple" ones that need no preflight: refuse those of other sites before handling them.
+    if (!origin.empty() && !cors) return doc_error(403, "permission-denied", "Origin not allowed.");
     http_response res;
     if (req.method == "OPTIONS") {
-        if (!cors) {
-            res = doc_error(403, "permission-denied", "Origin not allowed.");
-            return res;
-        }
+        if (!cors) return doc_error(403, "permission-denied", "Origin not allowed.");
         res.status = 204;
         res.content_type.clear();
         res.set_header("Access-Control-Allow-Methods", "GET, POST, PATCH, OPTIONS");

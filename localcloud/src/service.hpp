@@ -74,4 +74,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_range(const std::st
 
 std::string iso_time(std::int64_t ms);
 
+// 127.0.0.1, localhost or [::1], with or without a port: the only Host values served.
+bool is_loopback_host(const std::string& host);
+
 }  // namespace localcloud

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 
 #include "listeners.hpp"
 #include "support.hpp"
@@ -276,8 +277,148 @@ TEST(cors, only_the_kiosk_origin_and_configured_origins_get_cors_headers) {
         auto get = f.req("GET", "/v1/documents/facilities/x");
         if (*c.origin) get.headers["Origin"] = c.origin;
         auto g = handle_request(f.ctx, get);
-        EXPECT_EQ(g.status, 401);
+        EXPECT_EQ(g.status, c.allowed || !*c.origin ? 401 : 403) << c.origin;
         EXPECT_EQ(g.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "") << c.origin;
+    }
+}
+
+const std::string sign_in_path = "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword";
+
+TEST(foreign_callers, only_loopback_host_names_are_served) {
+    fixture f;
+    upsert_user(f.ctx, "operator@example.test", "right-password", false);
+    struct host_case {
+        const char* host;
+        bool served;
+    };
+    const host_case cases[] = {
+        {"127.0.0.1:8787", true}, {"127.0.0.1", true}, {"localhost:8787", true}, {"LocalHost:1", true},
+        {"[::1]:8787", true}, {"attacker.example:8787", false}, {"attacker.example", false},
+        {"127.0.0.1.attacker.example", false}, {"localhost.attacker.example:8787", false}, {"localhost.", false},
+        {"127.0.0.1:8787@attacker.example", false}, {"127.0.0.1:", false}, {"127.0.0.1:99999x", false},
+        {"", false}, {"127.0.0.2:8787", false}, {"0.0.0.0:8787", false},
+    };
+    const json credentials = {{"email", "operator@example.test"}, {"password", "right-password"}};
+    for (const auto& c : cases) {
+        auto r = f.req("POST", sign_in_path, credentials.dump());
+        r.headers.erase("Host");
+        if (*c.host) r.headers["Host"] = c.host;
+        auto res = handle_request(f.ctx, r);
+        EXPECT_EQ(res.status, c.served ? 200 : 403) << c.host << ": " << res.body;
+        EXPECT_EQ(res.body.find("idToken"), c.served ? res.body.find("idToken") : std::string::npos) << c.host;
+        if (!c.served) {
+            EXPECT_NE(res.body.find("Host"), std::string::npos) << c.host << ": " << res.body;
+        }
+    }
+}
+
+TEST(foreign_callers, requests_from_other_origins_are_refused_before_they_do_anything) {
+    fixture f;
+    seed_world(f);
+    std::string uid = upsert_user(f.ctx, "operator@example.test", "right-password", false);
+    auto from = [&](const std::string& origin, const std::string& method, const std::string& path, const std::string& body,
+                    const std::string& token = "") {
+        auto r = f.req(method, path, body, token);
+        r.headers["Origin"] = origin;
+        r.headers["Content-Type"] = "text/plain;charset=UTF-8";  // a "simple" request: no preflight
+        return handle_request(f.ctx, r);
+    };
+    for (const char* origin : {"http://evil.example", "null", "app://localhost.evil", "http://127.0.0.1:8788"}) {
+        for (int i = 0; i < 6; ++i) {
+            auto r = from(origin, "POST", sign_in_path, R"({"email":"operator@example.test","password":"wrong-guess"})");
+            EXPECT_EQ(r.status, 403) << origin;
+            EXPECT_TRUE(r.header("Access-Control-Allow-Origin").empty()) << origin;
+        }
+        auto reset = from(origin, "POST", "/identitytoolkit.googleapis.com/v1/accounts:sendOobCode",
+                          R"({"requestType":"PASSWORD_RESET","email":"operator@example.test"})");
+        EXPECT_EQ(reset.status, 403) << origin;
+        auto write = from(origin, "PATCH", "/v1/documents/facilities/fac-a", R"({"data":{"companyName":"Evil"}})",
+                          f.token_for("alice"));
+        EXPECT_EQ(write.status, 403) << origin;
+        auto listen = from(origin, "GET", "/v1/listen/facilities/fac-a?token=" + f.token_for("alice"), "");
+        EXPECT_EQ(listen.status, 403) << origin;
+        EXPECT_FALSE(listen.stream) << origin;
+    }
+    auto user = f.db.user_by_uid(uid);
+    EXPECT_EQ(user->failed_count, 0);
+    EXPECT_EQ(user->locked_until, 0);
+    EXPECT_TRUE(f.db.outbox().empty());
+    EXPECT_EQ((*f.db.get_doc("facilities", "fac-a"))["companyName"], "Old");
+    EXPECT_EQ(f.ctx.hub.open_count(), 0u);
+    // The kiosk's own origin and requests without an origin (the host's downloads) still work.
+    auto ok = from("app://localhost", "POST", sign_in_path, R"({"email":"operator@example.test","password":"right-password"})");
+    EXPECT_EQ(ok.status, 200) << ok.body;
+    EXPECT_EQ(f.call("POST", sign_in_path, R"({"email":"operator@example.test","password":"right-password"})").status, 200);
+}
+
+TEST_F(documents, a_listen_ends_when_its_token_expires) {
+    auto r = f.call("GET", "/v1/listen/facilities/fac-a?token=" + f.token_for("alice", false, 60));
+    ASSERT_TRUE(r.stream);
+    f.advance_ms(61 * 1000);
+    ASSERT_EQ(patch("/v1/documents/facilities/fac-a", {{"companyName", "after expiry"}}, "admin").status, 200);
+    bool closed = false;
+    auto events = drain(*r.stream, &closed);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"], "error");
+    EXPECT_EQ(events[0]["data"]["error"]["code"], "unauthenticated");
+    EXPECT_EQ(events[0].dump().find("after expiry"), std::string::npos);
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(documents, an_idle_listen_ends_at_the_keep_alive_once_its_token_expired) {
+    auto r = f.call("GET", "/v1/listen/facilities/fac-a?token=" + f.token_for("alice", false, 60));
+    ASSERT_TRUE(r.stream);
+    ASSERT_TRUE(r.stream->on_idle);
+    r.stream->on_idle();
+    EXPECT_TRUE(drain(*r.stream).empty());
+    f.advance_ms(61 * 1000);
+    r.stream->on_idle();
+    bool closed = false;
+    auto events = drain(*r.stream, &closed);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["data"]["error"]["code"], "unauthenticated");
+    EXPECT_TRUE(closed);
+}
+
+struct lost_rights_case {
+    const char* name;
+    std::function<void(fixture&)> take_away;
+    const char* code;
+};
+
+TEST_F(documents, a_listen_ends_when_its_caller_loses_the_right_to_read) {
+    const lost_rights_case cases[] = {
+        {"administrator demoted",
+         [](fixture& fx) {
+             auto u = fx.db.user_by_uid("root");
+             u->admin = false;
+             fx.db.put_user(*u);
+         },
+         "permission-denied"},
+        {"account removed",
+         [](fixture& fx) { statement(fx.db.handle(), "DELETE FROM users WHERE uid = 'root'").run(); }, "unauthenticated"},
+        {"password changed",
+         [](fixture& fx) {
+             auto u = fx.db.user_by_uid("root");
+             u->password_updated = fx.now->load() + 1000;
+             fx.db.put_user(*u);
+         },
+         "unauthenticated"},
+    };
+    for (const auto& c : cases) {
+        fixture fx;
+        seed_world(fx);
+        auto r = fx.call("GET", "/v1/listen/facilities/fac-b?token=" + fx.token_for("root", true));
+        ASSERT_TRUE(r.stream) << c.name;
+        c.take_away(fx);
+        fx.advance_ms(2000);
+        fx.ctx.hub.publish("facilities", "fac-b", json{{"title", "changed"}, {"workspaceId", "ws-b"}});
+        bool closed = false;
+        auto events = drain(*r.stream, &closed);
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events[0]["event"], "error") << c.name;
+        EXPECT_EQ(events[0]["data"]["error"]["code"], c.code) << c.name;
+        EXPECT_TRUE(closed) << c.name;
     }
 }
 

@@ -191,6 +191,7 @@ TEST(getdocs_freshness, a_listing_sees_updates_rollbacks_and_other_connections_c
     patch.method = "PATCH";
     patch.path = "/v1/documents/facilities/f1";
     patch.headers["Authorization"] = "Bearer " + admin;
+    patch.headers["Host"] = "127.0.0.1";
     patch.body = R"({"data":{"title":"After"}})";
     ASSERT_EQ(handle_request(ctx, patch).status, 200);
     EXPECT_EQ(titles(), std::vector<std::string>{"After"});

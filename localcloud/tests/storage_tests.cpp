@@ -160,9 +160,10 @@ TEST_F(storage, the_font_listing_names_the_asked_family_with_files_under_static)
 
     EXPECT_TRUE(json::parse(asked("?key=k&family=Missing").body)["items"].empty());
     EXPECT_EQ(asked("?family=Other").status, 400);
-    // A Host that isn't loopback is never echoed into the URLs.
-    auto foreign = json::parse(asked("?key=k&family=Other", "evil.example:80").body);
-    EXPECT_EQ(foreign["items"][0]["files"]["regular"], "http://127.0.0.1/static/fonts/other/Other.ttf");
+    // A Host that isn't loopback is refused before the listing is made, so it is never echoed.
+    auto foreign = asked("?key=k&family=Other", "evil.example:80");
+    EXPECT_EQ(foreign.status, 403);
+    EXPECT_EQ(foreign.body.find("evil"), std::string::npos);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ struct fixture {
             }
         }
         r.body = body;
+        r.headers["Host"] = "127.0.0.1:8787";
         if (!token.empty()) r.headers["Authorization"] = "Bearer " + token;
         return r;
     }

@@ -1,5 +1,5 @@
 // CORS as a browser meets it: the kiosk origin and configured test origins (flag and environment)
-// get preflights and headers for the Firebase client's own headers; any other origin gets none.
+// get preflights and headers for the Firebase client's own headers; any other origin is refused (403) without them.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { request } from "node:http";
 import { startLocalcloud, type Localcloud } from "./localcloud-process";
@@ -47,7 +47,7 @@ describe("CORS", () => {
       for (const h of firebaseHeaders.split(",")) expect(granted).toContain(h);
     }
     const get = await send("GET", "/v1/documents/facilities/x", { Origin: origin });
-    expect(get.status).toBe(401);
+    expect(get.status).toBe(allowed ? 401 : 403);
     expect(get.headers["access-control-allow-origin"]).toBe(allowed ? origin : undefined);
   });
 });
