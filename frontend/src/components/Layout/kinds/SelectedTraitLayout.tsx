@@ -67,7 +67,7 @@ export function SelectedTraitLayout(node: LayoutNode) {
         <SText fontSize={12} fontWeight="bold">{caption}</SText>
         <SGrid columns={2} gap={5}>
           {getTraitValues(group).map((value, i) => (
-            <SText key={value.id ?? i} fontSize={13} color={isValueSelected(value, answers) ? "white" : unselectedColor}>
+            <SText key={value.id ?? i} fontSize={13} color={isValueSelected(value, answers) ? "#FFFFFF" : unselectedColor}>
               {`• ${getTitleText(value.title) ?? ""}`}
             </SText>
           ))}
