@@ -419,10 +419,6 @@ std::string app::bridge_for(const webview_spec& spec, const std::string& token) 
     return source + "(" + dump(config) + ");";
 }
 
-}  // namespace shell
-
-namespace shell {
-
 std::optional<window_config> app::window_config_of(std::string_view label) const {
     std::lock_guard guard(m_registry_lock);
     auto it = m_windows.find(label);
