@@ -2,7 +2,7 @@
 // paths and local-file URLs are built only from the directory the shell reported, so operations
 // that need it wait for its answer.
 import {
-  convertFileSrc, downloadFile, fs, isDesktop, listen, path as shellPath, type FileInfo,
+  convertFileSrc, downloadFile, fs, hasShellBridge, listen, path as shellPath, type FileInfo,
 } from "@/utils/shell";
 
 export type FileProgress = { path: string; total_bytes: number; transferred_bytes: number; percentage: number };
@@ -70,8 +70,8 @@ export function localFilePath(url: string | undefined): string | undefined {
 
 /** The same file under this start's local-file URL; other URLs are returned unchanged. */
 export function rebaseLocalFileUrl<T extends string | undefined>(url: T): T {
-  const file = isDesktop() ? localFilePath(url) : undefined;
+  const file = hasShellBridge() ? localFilePath(url) : undefined;
   return (file ? convertFileSrc(file) : url) as T;
 }
 
-if (isDesktop()) void getAppDataDir().catch((error) => console.error("No application-data directory", error));
+if (hasShellBridge()) void getAppDataDir().catch((error) => console.error("No application-data directory", error));

@@ -1,7 +1,7 @@
 // Fonts: Inter ships with the page; a workspace's own family comes from the fonts service and,
 // inside the shell, is kept under "fonts/<family>/" with its "font.json", once per version.
 import { useEffect } from "react";
-import { isDesktop } from "@/utils/shell";
+import { hasShellBridge } from "@/utils/shell";
 import { ensureDirectoryExists, makeFileSrc, readFile, saveFile, writeFile } from "@/utils/filesystem";
 import { cssString, cssUrl } from "@/utils/css";
 
@@ -129,7 +129,7 @@ export function useLoadFont(fontFamily: string | undefined, online: boolean): vo
   useEffect(() => {
     const family = fontFamily || "Inter";
     if (family === "Inter") return;
-    const attempt = isDesktop()
+    const attempt = hasShellBridge()
       ? getOrDownloadFont(family, online)
       : getGoogleFont(family).then((font) => loadFont(font));
     attempt.catch((error) => console.warn(`Font ${family} not loaded:`, error));

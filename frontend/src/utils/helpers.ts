@@ -1,5 +1,5 @@
 // Shared sizes and helpers of the kiosk page.
-import { isDesktop as shellIsDesktop } from "@/utils/shell";
+import { hasShellBridge } from "@/utils/shell";
 
 /** Design sizes (design units) of the result layout area and the question area. */
 export const VELTRANO_DIMENSIONS = {
@@ -13,4 +13,4 @@ export function addLayoutTag(tag: string): { "data-layout": string } {
 }
 
 /** True when the page runs inside the application shell; read once at module load. */
-export const isDesktop: boolean = shellIsDesktop();
+export const isDesktop: boolean = hasShellBridge();

@@ -41,8 +41,8 @@ export function getShellBridge(): ShellBridge | null {
   return adapted.bridge;
 }
 
-/** True when the page runs inside the application shell. */
-export function isDesktop(): boolean {
+/** True when a shell bridge is there now; read each time, so that a fake shell installed by a test counts. */
+export function hasShellBridge(): boolean {
   return getShellBridge() !== null;
 }
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { createWebview, createWindow, fs, getAllWindows, injectJs, isDesktop, path, setShellBridge } from ".";
+import { createWebview, createWindow, fs, getAllWindows, injectJs, hasShellBridge, path, setShellBridge } from ".";
 import { installFakeShell, type FakeShell } from "./fake";
 
 let shell: FakeShell | undefined;
@@ -8,13 +8,13 @@ afterEach(() => shell?.uninstall());
 describe("shell client", () => {
   it("reports not desktop in a plain browser and rejects shell-only calls", async () => {
     setShellBridge(undefined);
-    expect(isDesktop()).toBe(false);
+    expect(hasShellBridge()).toBe(false);
     await expect(path.appDataDir()).rejects.toThrow("Not running in the desktop shell");
   });
 
   it("reads a fake installed after module load", async () => {
     shell = installFakeShell({ appDataDir: "/data" });
-    expect(isDesktop()).toBe(true);
+    expect(hasShellBridge()).toBe(true);
     expect(await path.appDataDir()).toBe("/data");
   });
 
@@ -51,7 +51,7 @@ describe("the host's injected object", () => {
       unlisten: async (event: string, id: number) => void unlistened.push([event, id]),
       convertFileSrc: (p: string) => p,
     };
-    expect(isDesktop()).toBe(true);
+    expect(hasShellBridge()).toBe(true);
     const { listen } = await import(".");
     const stop = await listen("DOWNLOAD_PROGRESS", () => undefined);
     stop();
