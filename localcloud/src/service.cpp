@@ -273,6 +273,26 @@ http_response route(service_context& ctx, const http_request& req) {
 
 // ---------- public helpers ----------
 
+bool hash_gate::enter(int slots, std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_mutex);
+    if (!m_cv.wait_for(lock, wait, [&] { return m_held < slots; })) return false;
+    m_peak = std::max(m_peak, ++m_held);
+    return true;
+}
+
+void hash_gate::leave() {
+    {
+        std::lock_guard lock(m_mutex);
+        --m_held;
+    }
+    m_cv.notify_one();
+}
+
+int hash_gate::peak() const {
+    std::lock_guard lock(m_mutex);
+    return m_peak;
+}
+
 bool is_valid_email(const std::string& email) {
     auto at = email.find('@');
     if (at == std::string::npos || at == 0 || at + 1 >= email.size() || email.find('@', at + 1) != std::string::npos)
@@ -408,27 +428,42 @@ http_response handle_sign_in(service_context& ctx, const http_request& req) {
     if (!is_valid_email(email)) return detail::auth_error("INVALID_EMAIL");
     if (password.empty()) return detail::auth_error("MISSING_PASSWORD");
 
-    auto user = ctx.db.user_by_email(email);
-    if (!user) return detail::auth_error("INVALID_LOGIN_CREDENTIALS");
-    std::int64_t now = ctx.now_ms();
-    if (user->locked_until > now)
+    auto locked_out = [] {
         return detail::auth_error("TOO_MANY_ATTEMPTS_TRY_LATER",
                                   "Access to this account has been temporarily disabled due to many failed login "
                                   "attempts. Try again later.");
-    // The hash check is slow on purpose; it runs without holding the store.
-    bool password_ok = crypto_pwhash_str_verify(user->password_hash.c_str(), password.data(), password.size()) == 0;
-    std::lock_guard lock(ctx.db.mutex());
-    user = ctx.db.user_by_email(email);
+    };
+    auto user = ctx.db.user_by_email(email);
     if (!user) return detail::auth_error("INVALID_LOGIN_CREDENTIALS");
-    if (!password_ok) {
+    if (user->locked_until > ctx.now_ms()) return locked_out();
+    // Each check holds a lot of memory on purpose, so only a few run at once.
+    if (!ctx.hash_slots.enter(ctx.options.max_parallel_hashes, ctx.options.hash_wait))
+        return detail::auth_error("TOO_MANY_ATTEMPTS_TRY_LATER", "Too many sign-ins at once. Try again later.");
+    struct slot_release {
+        hash_gate& gate;
+        ~slot_release() { gate.leave(); }
+    } release{ctx.hash_slots};
+    // The guess counts as a failure before it is checked, so parallel guesses reach the lock-out
+    // after the allowed number instead of all being checked; a success clears the count again.
+    std::int64_t now = ctx.now_ms();
+    {
+        std::lock_guard lock(ctx.db.mutex());
+        user = ctx.db.user_by_email(email);
+        if (!user) return detail::auth_error("INVALID_LOGIN_CREDENTIALS");
+        if (user->locked_until > now) return locked_out();
         user->failed_count += 1;
         if (user->failed_count >= ctx.options.lockout_failures) {
             user->failed_count = 0;
             user->locked_until = now + ctx.options.lockout_ms;
         }
         ctx.db.put_user(*user);
-        return detail::auth_error("INVALID_LOGIN_CREDENTIALS");
     }
+    // The hash check is slow on purpose; it runs without holding the store.
+    bool password_ok = crypto_pwhash_str_verify(user->password_hash.c_str(), password.data(), password.size()) == 0;
+    if (!password_ok) return detail::auth_error("INVALID_LOGIN_CREDENTIALS");
+    std::lock_guard lock(ctx.db.mutex());
+    user = ctx.db.user_by_email(email);
+    if (!user) return detail::auth_error("INVALID_LOGIN_CREDENTIALS");
     user->failed_count = 0;
     user->locked_until = 0;
     user->last_login = now;

@@ -1,7 +1,10 @@
 // The HTTP API of localcloud as plain functions from an http_request to an http_response.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +27,27 @@ struct service_options {
     unsigned long long pwhash_opslimit = 2;    // Argon2id cost (libsodium's interactive level)
     std::size_t pwhash_memlimit = 64u * 1024u * 1024u;
     int lockout_failures = 5;
+    // Password checks running at once (each holds pwhash_memlimit bytes), and how long a sign-in
+    // waits for one before it is answered "try later".
+    int max_parallel_hashes = 4;
+    std::chrono::milliseconds hash_wait{10000};
     std::int64_t lockout_ms = 5 * 60 * 1000;
     std::chrono::milliseconds keep_alive_interval{15000};
+};
+
+// A counting gate for the memory-hard password checks.
+class hash_gate {
+public:
+    // Waits until fewer than `slots` are held; false when none came free in time.
+    bool enter(int slots, std::chrono::milliseconds wait);
+    void leave();
+    int peak() const;  // the most slots ever held at once
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_held = 0;
+    int m_peak = 0;
 };
 
 struct service_context {
@@ -34,6 +56,7 @@ struct service_context {
     clock_fn now_ms;
     service_options options;
     listener_hub hub;
+    hash_gate hash_slots{};
 };
 
 // The whole API, CORS included: what the HTTP glue calls for every request.

@@ -1,4 +1,7 @@
 #include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "support.hpp"
 #include "token.hpp"
@@ -322,6 +325,62 @@ TEST_F(auth_fixture, a_removed_account_reads_nothing_and_refreshes_nothing) {
     EXPECT_EQ(auth_message(f.call("POST", refresh_path,
                                   "grant_type=refresh_token&refresh_token=" + signed_in["refreshToken"].get<std::string>())),
               "USER_NOT_FOUND");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(auth_fixture, parallel_guesses_are_counted_before_they_are_hashed) {
+    const std::string bad = json{{"email", "operator@example.test"}, {"password", "wrong-guess"}}.dump();
+    constexpr int guesses = 60;
+    std::latch start(guesses);
+    std::vector<std::string> answers(guesses);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < guesses; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            answers[static_cast<std::size_t>(i)] = auth_message(f.call("POST", sign_in_path, bad));
+        });
+    for (auto& t : threads) t.join();
+    int evaluated = 0;
+    for (const auto& a : answers) {
+        if (a == "INVALID_LOGIN_CREDENTIALS") ++evaluated;
+        else EXPECT_EQ(a.rfind("TOO_MANY_ATTEMPTS_TRY_LATER", 0), 0u) << a;
+    }
+    EXPECT_EQ(evaluated, f.ctx.options.lockout_failures);
+    EXPECT_LE(f.ctx.hash_slots.peak(), f.ctx.options.max_parallel_hashes);
+}
+
+TEST(password_hashes, only_a_few_run_at_once_and_every_caller_is_answered) {
+    fixture f;
+    f.ctx.options.max_parallel_hashes = 2;
+    constexpr int accounts = 24;
+    for (int i = 0; i < accounts; ++i) upsert_user(f.ctx, "user" + std::to_string(i) + "@example.test", "password-" + std::to_string(i), false);
+    std::latch start(accounts);
+    std::vector<int> statuses(accounts);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < accounts; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            json body = {{"email", "user" + std::to_string(i) + "@example.test"},
+                         {"password", i % 2 ? "password-" + std::to_string(i) : std::string("wrong-guess")}};
+            statuses[static_cast<std::size_t>(i)] = f.call("POST", sign_in_path, body.dump()).status;
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < accounts; ++i) EXPECT_EQ(statuses[static_cast<std::size_t>(i)], i % 2 ? 200 : 400) << i;
+    EXPECT_LE(f.ctx.hash_slots.peak(), 2);
+    EXPECT_GE(f.ctx.hash_slots.peak(), 1);
+}
+
+TEST(password_hashes, a_gate_that_stays_full_answers_busy_instead_of_queueing_for_ever) {
+    hash_gate gate;
+    ASSERT_TRUE(gate.enter(1, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(gate.enter(1, std::chrono::milliseconds(20)));
+    gate.leave();
+    EXPECT_TRUE(gate.enter(1, std::chrono::milliseconds(0)));
+    gate.leave();
+    EXPECT_EQ(gate.peak(), 1);
 }
 
 }  // namespace
