@@ -26,7 +26,8 @@ function markGroup({ fill, idPrefix, x = 0, y = 0, scale = 1 }) {
 const svg = (w, h, body) =>
   `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}" fill="none">${body}</svg>\n`;
 
-const wordFont = `font-family="Inter, 'Segoe UI', Arial, sans-serif" font-weight="700"`;
+const fontFamily = `font-family="Inter, 'Segoe UI', Arial, sans-serif"`;
+const wordFont = `${fontFamily} font-weight="700"`;
 
 export function commonSvgs() {
   const mark = (fill) => svg(67, 52, markGroup({ fill, idPrefix: "m" }));
@@ -40,7 +41,7 @@ export function commonSvgs() {
     "tessarine-logo-dark.svg": logo("gradient", "#171717"),
     "tessarine-logo-light.svg": logo("#FFFFFF", "#FFFFFF"),
     "by-tessarine-light.svg": svg(123, 18,
-      `<text x="0" y="14" ${wordFont} font-weight="500" font-size="13" fill="#FFFFFF">by</text>` +
+      `<text x="0" y="14" ${fontFamily} font-weight="500" font-size="13" fill="#FFFFFF">by</text>` +
       markGroup({ fill: "#FFFFFF", idPrefix: "b", x: 20, y: 1, scale: 16 / 52 }) +
       `<text x="44" y="14.5" ${wordFont} font-size="15" letter-spacing="-0.4" fill="#FFFFFF">Tessarine</text>`),
     "login/login-base.svg": svg(469, 396,

@@ -143,6 +143,11 @@ describe("/common/ files", () => {
   ])("%s is an SVG of %s × %s", (file, w, h) => {
     const svg = readFileSync(join(out, "common", file), "utf8");
     expect(svg).toMatch(new RegExp(`^<svg [^>]*width="${w}" height="${h}"`));
+    // An attribute given twice makes the whole picture unreadable to the browser.
+    for (const tag of svg.match(/<[a-zA-Z][^>]*>/g) ?? []) {
+      const names = [...tag.matchAll(/\s([a-zA-Z:-]+)=/g)].map((m) => m[1]);
+      expect(names, tag).toEqual([...new Set(names)]);
+    }
   });
 
   it("carries the icon font and its sheet", () => {

@@ -22,7 +22,7 @@ function Burst() {
     <svg viewBox={`0 0 ${canvas} ${canvas}`} width="100%" height="100%" aria-hidden="true">
       <g fill={burstYellow}>
         {rayAngles.map((angle) => (
-          <rect key={angle} x={tip + 7} y={tip - 2.25} width={11} height={4.5} rx={2.25} transform={`rotate(${angle} ${tip} ${tip})`} />
+          <rect key={angle} x={tip + 6} y={tip - 2.5} width={13} height={5} rx={2.5} transform={`rotate(${angle} ${tip} ${tip})`} />
         ))}
       </g>
     </svg>
