@@ -1,7 +1,7 @@
-import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { MDXEditor, type MDXEditorMethods, type MDXEditorProps } from "@mdxeditor/editor";
-import { Flex, type FlexProps } from "@chakra-ui/react";
-import { dropContentDirectives, encodeMarkdown, parseMarkdown } from "./markdown";
+import { Box, Flex, type FlexProps } from "@chakra-ui/react";
+import { dropContentDirectives, encodeMarkdown, escapeMarkup, parseMarkdown, plainMarkdownText } from "./markdown";
 import { makePlugins } from "./plugins";
 
 export type MarkdownEditorProps = Omit<MDXEditorProps, "markdown" | "onChange" | "readOnly"> & {
@@ -20,14 +20,14 @@ export type MarkdownEditorProps = Omit<MDXEditorProps, "markdown" | "onChange" |
 const DEBOUNCE_MS = 500;
 
 function toEditor(value: string | undefined, readOnly: boolean | undefined): string {
-  const markdown = parseMarkdown(value);
+  const markdown = escapeMarkup(parseMarkdown(value));
   // Visitors never see a snippet reference that nothing filled in.
   return readOnly ? dropContentDirectives(markdown) : markdown;
 }
 
 /** Markdown view and editor over stored markdown. */
 export const MarkdownEditor = forwardRef<MDXEditorMethods, MarkdownEditorProps>(function MarkdownEditor(
-  { value, readOnly, lineClamp, containerProps, onChange, debounce, hideBlockTypes, contentEditableClassName, ...editorProps },
+  { value, readOnly, lineClamp, containerProps, onChange, debounce, hideBlockTypes, contentEditableClassName, className, onError: callerOnError, ...editorProps },
   ref,
 ) {
   const editor = useRef<MDXEditorMethods>(null);
@@ -36,11 +36,20 @@ export const MarkdownEditor = forwardRef<MDXEditorMethods, MarkdownEditorProps>(
   useImperativeHandle(ref, () => editor.current as MDXEditorMethods, []);
   const plugins = useMemo(() => makePlugins(readOnly, hideBlockTypes), [readOnly, hideBlockTypes]);
   const initial = useMemo(() => toEditor(value, readOnly), []); // eslint-disable-line react-hooks/exhaustive-deps
+  // Set when the markdown library refuses the text; it then shows as plain text instead of nothing.
+  const [refused, setRefused] = useState(false);
+  const onError = useCallback<NonNullable<MDXEditorProps["onError"]>>((payload) => {
+    queueMicrotask(() => setRefused(true));
+    callerOnError?.(payload);
+  }, [callerOnError]);
 
   useEffect(() => {
     const current = editor.current;
     if (!current) return;
-    if ((value ?? "") !== encodeMarkdown(current.getMarkdown())) current.setMarkdown(toEditor(value, readOnly));
+    if ((value ?? "") !== encodeMarkdown(current.getMarkdown())) {
+      setRefused(false);
+      current.setMarkdown(toEditor(value, readOnly));
+    }
   }, [value]); // eslint-disable-line react-hooks/exhaustive-deps
 
   useEffect(() => () => clearTimeout(timer.current), []);
@@ -69,17 +78,24 @@ export const MarkdownEditor = forwardRef<MDXEditorMethods, MarkdownEditorProps>(
       ref={setWrapper}
       overflow="hidden"
       {...(readOnly ? {} : { border: "1px solid rgb(226, 232, 240)", borderRadius: "sm" })}
-      css={{ "& .mdxeditor-contenteditable": contentStyle }}
+      css={{ "& .mdxeditor-contenteditable": contentStyle, "& .mdxeditor-refused": { display: "none" } }}
       {...containerProps}
     >
+      {refused && (
+        <Box className={["mdxeditor-contenteditable", contentEditableClassName].filter(Boolean).join(" ")} flex="1">
+          <Box as="p" whiteSpace="pre-wrap" margin="0">{plainMarkdownText(value, !!readOnly)}</Box>
+        </Box>
+      )}
       <MDXEditor
         ref={editor}
+        className={[className, refused && "mdxeditor-refused"].filter(Boolean).join(" ") || undefined}
         readOnly={readOnly}
         plugins={plugins}
         markdown={initial}
         contentEditableClassName={["mdxeditor-contenteditable", contentEditableClassName].filter(Boolean).join(" ")}
         overlayContainer={wrapper}
         onChange={handleChange}
+        onError={onError}
         {...editorProps}
       />
     </Flex>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { dropContentDirectives, encodeMarkdown, parseMarkdown } from "./markdown";
+import { dropContentDirectives, encodeMarkdown, escapeMarkup, parseMarkdown, plainMarkdownText } from "./markdown";
 
 describe("parseMarkdown", () => {
   it.each([
@@ -11,6 +11,10 @@ describe("parseMarkdown", () => {
     ["placeholder ends at the nearest }}", "{{content|a}}x}}", ":content{id=a}x}}"],
     ["placeholder never spans lines", "{{content|a\nb}}", "{{content|a\nb}}"],
     ["one <br> is one line break", "a<br>b", "a\nb"],
+    ["<BR> in upper case is a line break", "a<BR>b", "a\nb"],
+    ["<Br/> closed is a line break", "a<Br/>b", "a\nb"],
+    ["<br /> with a space is a line break", "a<br />b", "a\nb"],
+    ["<br> with attributes is not a line break", "a<br class=x>b", "a<br class=x>b"],
     ["three <br> collapse to two line breaks", "one<br><br><br>two", "one\n\ntwo"],
     ["many blank lines collapse to two", "a\n\n\n\n\nb", "a\n\nb"],
     ["two line breaks stay", "a\n\nb", "a\n\nb"],
@@ -49,5 +53,34 @@ describe("dropContentDirectives", () => {
     ["other text untouched", "a {b} :other{c}", "a {b} :other{c}"],
   ])("%s", (_name, input, expected) => {
     expect(dropContentDirectives(input)).toBe(expected);
+  });
+});
+
+describe("escapeMarkup", () => {
+  it.each([
+    ["text without tags is unchanged", "a **b** {c}", "a **b** {c}"],
+    ["a tag becomes text", '<span onclick="x">t</span>', '\\<span onclick="x">t\\</span>'],
+    ["an unclosed tag becomes text", "a <b>bold", "a \\<b>bold"],
+    ["a lone angle bracket becomes text", "1 < 2", "1 \\< 2"],
+    ["an escaped angle bracket stays as written", "a \\< b", "a \\< b"],
+    ["an escaped backslash does not protect the tag after it", "\\\\<i>", "\\\\\\<i>"],
+    ["the editor's underline mark stays", "<u>under</u>", "<u>under</u>"],
+    ["an underline mark with attributes becomes text", "<u class=x>u</u>", "\\<u class=x>u</u>"],
+    ["an upper-case underline mark becomes text", "<U>u</U>", "\\<U>u\\</U>"],
+    ["a comment becomes text", "<!-- c -->", "\\<!-- c -->"],
+    ["a trailing backslash stays", "end\\", "end\\"],
+  ])("%s", (_name, input, expected) => {
+    expect(escapeMarkup(input)).toBe(expected);
+  });
+});
+
+describe("plainMarkdownText", () => {
+  it.each([
+    ["keeps the words and line breaks", "a <b>bold<br>next", false, "a <b>bold\nnext"],
+    ["drops unfilled placeholders when asked", "x {{content|s}} y", true, "x  y"],
+    ["keeps placeholders as stored otherwise", "x {{content|s}} y", false, "x {{content|s}} y"],
+    ["absent text is empty", undefined, true, ""],
+  ])("%s", (_name, input, drop, expected) => {
+    expect(plainMarkdownText(input, drop)).toBe(expected);
   });
 });
