@@ -2,11 +2,10 @@ import { Component, memo, Suspense, lazy, type ComponentType, type ErrorInfo, ty
 import { Icon } from "../base/Icon";
 import { toPascalCase } from "../../utils/helpers";
 import type { SvgProps } from "./MakeSvg";
-import keys from "./kitIconKeys.json";
+import type { KitIconType } from "./kitIconType";
 import { drawingLoaders, placeholderDrawing } from "./table";
 
-/** The key of an illustration drawing, as content documents carry it. */
-export type KitIconType = (typeof keys)[number] | (string & {});
+export type { KitIconType };
 
 export interface KitIconProps extends SvgProps {
   type: KitIconType;

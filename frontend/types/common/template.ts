@@ -1,5 +1,5 @@
 // The inner structures of a template: trait groups, the routing tree and result layouts.
-import type { KitIconType } from "@/components/KitIcon";
+import type { KitIconType } from "@/components/KitIcon/kitIconType";
 import type { DBProps, MultiLanguageString } from "./sharedTypes";
 
 export type { KitIconType };

@@ -10,7 +10,7 @@ import { connectFunctionsEmulator, getFunctions, httpsCallable, type Functions }
 import {
   connectStorageEmulator, getDownloadURL, getMetadata, getStorage, ref, type FirebaseStorage,
 } from "firebase/storage";
-import type { CloudBinding, DocumentsBinding } from "./binding";
+import type { CloudBinding, DocumentsBinding } from "./bindingTypes";
 import { createFirestoreDocuments } from "./firestoreDocuments";
 import { createLocalcloudDocuments } from "./localcloudDocuments";
 import { splitHost, type CloudSettings } from "./settings";

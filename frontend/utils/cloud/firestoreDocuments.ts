@@ -3,7 +3,7 @@ import {
   addDoc, collection as collectionRef, deleteDoc, doc, getDoc, onSnapshot, updateDoc,
   type Firestore,
 } from "firebase/firestore";
-import type { DocumentsBinding } from "./binding";
+import type { DocumentsBinding } from "./bindingTypes";
 
 export function createFirestoreDocuments(db: Firestore): DocumentsBinding {
   return {

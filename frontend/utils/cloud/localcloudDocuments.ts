@@ -1,5 +1,5 @@
 // Documents over HTTP and server-sent events, for the local stand-in of the hosted services.
-import type { DocumentsBinding, StoredDoc } from "./binding";
+import type { DocumentsBinding, StoredDoc } from "./bindingTypes";
 import { CloudError } from "./errors";
 
 interface WireDoc {
