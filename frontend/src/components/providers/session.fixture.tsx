@@ -14,13 +14,15 @@ import { makeTheme } from "@/src/utils/theme";
 import type { IFacility } from "@/types/common";
 
 /** What the session providers read of the configuration, as a test gives it. */
-export type SessionConfig = { templateDocs?: TemplateDocs | null; facilityId?: string; primaryColor?: string };
+export type SessionConfig = {
+  templateDocs?: TemplateDocs | null; facilityId?: string; primaryColor?: string; facility?: Partial<IFacility>;
+};
 
 const nothing = () => undefined;
-function configValue({ templateDocs, facilityId = "f1", primaryColor = "white" }: SessionConfig): IVeltranoConfig {
+function configValue({ templateDocs, facilityId = "f1", primaryColor = "white", facility }: SessionConfig): IVeltranoConfig {
   return {
     templateDocs: templateDocs ?? undefined,
-    facility: { id: facilityId, title: "Facility", workspaceId: "w1" } as IFacility,
+    facility: { id: facilityId, title: "Facility", workspaceId: "w1", ...facility } as IFacility,
     theme: makeTheme({ color: { primary: primaryColor } }),
     updateWorkspace: nothing, updateFacility: nothing, updateTemplateId: nothing, updateTemplateDocs: nothing,
   };

@@ -1,0 +1,72 @@
+// One question in its panel: title, help line with "Select all", and the answers.
+import { memo, type Dispatch, type SetStateAction } from "react";
+import type { SessionTrait } from "@/types/common";
+import { useSession } from "@/src/components/providers/SessionContext";
+import { SCheckbox, SText, SView } from "@/src/components/scaled";
+import { useAnswerToggles } from "@/src/components/trait-selection/useTraits";
+import { getPanelAnswers, getSelectAllState, type TraitWithValues } from "@/src/utils/traits";
+import { useDeepStable } from "@/src/utils/useDeepStable";
+import { TraitGridSelector, type TraitSelectorProps } from "./TraitGridSelector";
+import { TraitListSelector } from "./TraitListSelector";
+import { getHelpText, getQuestionTitle } from "./traitSelection";
+
+/** A list for `displayType` "list", a grid for anything else. */
+export function TraitSelector(props: TraitSelectorProps) {
+  return props.group.displayType === "list" ? <TraitListSelector {...props} /> : <TraitGridSelector {...props} />;
+}
+
+interface HelpSelectProps {
+  group: TraitWithValues;
+  answers: readonly SessionTrait[];
+  onSelectAll: () => void;
+}
+
+export function HelpSelect({ group, answers, onSelectAll }: HelpSelectProps) {
+  return (
+    <SView direction="row" justifyContent="space-between" alignItems="center" gap={10}>
+      <SView flex={1} minW={0}>
+        <SText fontSize={18} fitToWidth="100%" fitToHeight={25}>{getHelpText(group)}</SText>
+      </SView>
+      {group.isMulti && (
+        <SCheckbox checked={getSelectAllState(group, answers)} onChange={() => onSelectAll()}>
+          Select all
+        </SCheckbox>
+      )}
+    </SView>
+  );
+}
+
+export interface QuestionContentProps {
+  group: TraitWithValues;
+  /** This question's share of the working selections. */
+  answers: SessionTrait[];
+  setSelections: Dispatch<SetStateAction<SessionTrait[]>>;
+}
+
+/** The question itself: drawn again only when its group or its answers change. */
+export const QuestionContent = memo(function QuestionContent({ group, answers, setSelections }: QuestionContentProps) {
+  const { getLanguageValue } = useSession();
+  const { onSelect, onSelectAll } = useAnswerToggles(group, setSelections);
+  return (
+    <SView gap={10} flex={1} minH={0} overflow="hidden" data-part="question">
+      <SView gap={5} flexShrink={0}>
+        <SText fontSize={35}>{getQuestionTitle(group)}</SText>
+        <HelpSelect group={group} answers={answers} onSelectAll={onSelectAll} />
+      </SView>
+      <TraitSelector group={group} getLanguageValue={getLanguageValue} onSelect={onSelect} selections={answers} />
+    </SView>
+  );
+});
+
+export interface StepContentProps {
+  group: TraitWithValues;
+  selections: readonly SessionTrait[];
+  setSelections: Dispatch<SetStateAction<SessionTrait[]>>;
+}
+
+/** Keeps the question's group and answers as values that change only with their content. */
+export function StepContent({ group, selections, setSelections }: StepContentProps) {
+  const stableGroup = useDeepStable(group);
+  const answers = useDeepStable(getPanelAnswers(stableGroup, selections));
+  return <QuestionContent group={stableGroup} answers={answers} setSelections={setSelections} />;
+}
