@@ -43,4 +43,35 @@ describe("VideoPlayer", () => {
     await waitFor(() => expect(video()).not.toBeNull());
     expect(video()!.hasAttribute("controls")).toBe(true);
   });
+
+  it.each([
+    ["the same props", () => undefined],
+    ["a new cover props object with the same content", () => ({ style: { borderRadius: 4 } })],
+    ["a new handler for the preview tap", () => undefined, true],
+  ])("a playing video stays when its parent draws again with %s", async (_name, coverProps, newHandler) => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => Promise.resolve());
+    const draw = () => (
+      <VideoPlayer src="/clip.mp4" cover="/cover.jpg" coverProps={coverProps()} playing onClickPreview={newHandler ? () => {} : undefined} />
+    );
+    const { rerender } = renderWithKit(draw());
+    await waitFor(() => expect(preview()).not.toBeNull());
+    fireEvent.click(preview()!);
+    await waitFor(() => expect(video()).not.toBeNull());
+    const shown = video();
+    // A parent's timer tick: the player is drawn again with props of equal content.
+    for (let tick = 0; tick < 3; tick++) rerender(draw());
+    await new Promise((ok) => setTimeout(ok, 50));
+    expect(preview()).toBeNull();
+    expect(video()).toBe(shown);
+    play.mockRestore();
+  });
+
+  it("shows the cover again when it changes to another picture", async () => {
+    const { rerender } = renderWithKit(<VideoPlayer src="/clip.mp4" cover="/a.jpg" />);
+    await waitFor(() => expect(preview()).not.toBeNull());
+    fireEvent.click(preview()!);
+    await waitFor(() => expect(video()).not.toBeNull());
+    rerender(<VideoPlayer src="/clip.mp4" cover="/b.jpg" />);
+    await waitFor(() => expect(preview()?.querySelector("img")).toHaveAttribute("src", "/b.jpg"));
+  });
 });
