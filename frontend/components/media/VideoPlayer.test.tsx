@@ -44,9 +44,9 @@ describe("VideoPlayer", () => {
     expect(video()!.hasAttribute("controls")).toBe(true);
   });
 
-  it.each([
-    ["the same props", () => undefined],
-    ["a new cover props object with the same content", () => ({ style: { borderRadius: 4 } })],
+  it.each<[string, () => { style: { borderRadius: number } } | undefined, boolean]>([
+    ["the same props", () => undefined, false],
+    ["a new cover props object with the same content", () => ({ style: { borderRadius: 4 } }), false],
     ["a new handler for the preview tap", () => undefined, true],
   ])("a playing video stays when its parent draws again with %s", async (_name, coverProps, newHandler) => {
     const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => Promise.resolve());
