@@ -11,7 +11,7 @@ import {
 } from "@/src/utils/layoutActions";
 import { childKeyPath, mergeStyles, refersBack, type LayoutNode } from "@/src/utils/layoutNode";
 import { ActionIcon } from "./ActionIcon";
-import { Layout } from "./Layout";
+import { ChildLayout } from "./ChildLayout";
 import { LayoutBoundary } from "./LayoutBoundary";
 import { LayoutContainer } from "./LayoutContainer";
 import { LayoutContent } from "./LayoutContent";
@@ -110,7 +110,7 @@ export function ActionLayout(node: LayoutNode) {
         >
           {open && !repeated && (
             <LayoutBoundary key={dialogPath} keyPath={dialogPath}>
-              <Layout
+              <ChildLayout
                 keyPath={dialogPath}
                 playVideo={open}
                 style={mergeStyles({ borderRadius: 0, ...getDefaultActionDimensions(action, templateDocs) }, action.layoutStyle)}

@@ -1,6 +1,7 @@
 import type { LayoutNode } from "@/src/utils/layoutNode";
 import { resolveNode } from "@/src/utils/layoutNode";
 import { ActionLayout } from "./ActionLayout";
+import { ChildLayoutContext } from "./ChildLayout";
 import { LayoutBoundary } from "./LayoutBoundary";
 import { LayoutContainer } from "./LayoutContainer";
 import { LayoutContent } from "./LayoutContent";
@@ -29,8 +30,10 @@ function ResolvedLayout(props: LayoutProps) {
 export function Layout(props: LayoutProps) {
   if (String(props.keyPath).includes("/")) return <ResolvedLayout {...props} />;
   return (
-    <LayoutBoundary key={props.keyPath} keyPath={props.keyPath} style={props.style}>
-      <ResolvedLayout {...props} />
-    </LayoutBoundary>
+    <ChildLayoutContext.Provider value={Layout}>
+      <LayoutBoundary key={props.keyPath} keyPath={props.keyPath} style={props.style}>
+        <ResolvedLayout {...props} />
+      </LayoutBoundary>
+    </ChildLayoutContext.Provider>
   );
 }

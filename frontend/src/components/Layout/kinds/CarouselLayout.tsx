@@ -3,7 +3,7 @@ import type { LayoutNode } from "@/src/utils/layoutNode";
 import { carouselItemStyle, withItemStyles } from "@/src/utils/layoutKindRules";
 import { SCarousel } from "@/src/components/scaled/SCarousel";
 import { EmptyLayout } from "../EmptyLayout";
-import { Layout } from "../Layout";
+import { ChildLayout } from "../ChildLayout";
 import { useLayoutItems } from "../useLayoutItems";
 
 /** One page per child, swiped one at a time; pages fill the carousel and keep their videos behind the cover. */
@@ -14,7 +14,7 @@ export function CarouselLayout(node: LayoutNode) {
   return (
     <SCarousel>
       {children.map((child) => (
-        <Layout key={child.keyPath} {...child} style={{ ...child.style, height: "100%", width: "100%" }} />
+        <ChildLayout key={child.keyPath} {...child} style={{ ...child.style, height: "100%", width: "100%" }} />
       ))}
     </SCarousel>
   );

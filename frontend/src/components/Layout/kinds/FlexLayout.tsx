@@ -5,7 +5,7 @@ import { flexItemStyle, getFlexGrow, withItemStyles } from "@/src/utils/layoutKi
 import { SDivider } from "@/src/components/scaled/SDivider";
 import { SView } from "@/src/components/scaled/SView";
 import { EmptyLayout } from "../EmptyLayout";
-import { Layout } from "../Layout";
+import { ChildLayout } from "../ChildLayout";
 import { useLayoutItems } from "../useLayoutItems";
 
 /** Children in a row (or a column), with optional lines between neighbours. */
@@ -29,7 +29,7 @@ export function FlexLayout(node: LayoutNode) {
       {children.map((child, i) => (
         <Fragment key={child.keyPath}>
           {node.divider && i > 0 && <SDivider vertical={direction === "row"} />}
-          <Layout {...child} playVideo={node.playVideo} />
+          <ChildLayout {...child} playVideo={node.playVideo} />
         </Fragment>
       ))}
     </SView>

@@ -4,7 +4,7 @@ import { parsePadding } from "@/src/utils/layoutStyle";
 import { gridItemStyle, withItemStyles } from "@/src/utils/layoutKindRules";
 import { SGrid } from "@/src/components/scaled/SGrid";
 import { EmptyLayout } from "../EmptyLayout";
-import { Layout } from "../Layout";
+import { ChildLayout } from "../ChildLayout";
 import { useLayoutItems } from "../useLayoutItems";
 
 /** Children in equal columns, row after row. */
@@ -16,7 +16,7 @@ export function GridLayout(node: LayoutNode) {
   return (
     <SGrid columns={node.columnCount ?? 2} gap={gap} flex={1} minH={0} {...parsePadding(node)} data-layout="grid">
       {children.map((child) => (
-        <Layout key={child.keyPath} {...child} playVideo={node.playVideo} />
+        <ChildLayout key={child.keyPath} {...child} playVideo={node.playVideo} />
       ))}
     </SGrid>
   );

@@ -6,7 +6,7 @@ import { SText } from "@/src/components/scaled/SText";
 import { SView } from "@/src/components/scaled/SView";
 import { useScaledTheme } from "@/src/components/scaled/theme";
 import { EmptyLayout } from "../EmptyLayout";
-import { Layout } from "../Layout";
+import { ChildLayout } from "../ChildLayout";
 import { useLayoutItems } from "../useLayoutItems";
 import { useParseText } from "../useLayout";
 
@@ -93,7 +93,7 @@ export function TabsLayout(node: LayoutNode) {
               aria-hidden={!active}
               data-part="tab-panel"
             >
-              <Layout {...child} playVideo={!!node.playVideo && active} />
+              <ChildLayout {...child} playVideo={!!node.playVideo && active} />
             </SView>
           );
         })}
