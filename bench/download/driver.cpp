@@ -1,4 +1,5 @@
-// Benchmark driver: runs the download core as the host does, one thread per call.
+// Benchmark driver: runs the download core as the host does, each call a task on the shell's
+// bounded runtime.
 //   driver one <url> <path>             one download; prints the resident-size growth
 //   driver many <count> <url> <dir>     <count> downloads of <url>/<i> at once into <dir>/<i>
 #include <sys/resource.h>
@@ -7,10 +8,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "download_file.h"
+#include "shell/app.h"
 
 namespace {
 
@@ -60,15 +63,21 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 4 && args[0] == "many") {
         const int count = std::atoi(args[1].c_str());
-        std::vector<std::thread> threads;
         std::vector<std::optional<std::string>> results(static_cast<size_t>(count));
+        std::mutex lock;
+        std::condition_variable finished;
+        int left = count;
         for (int i = 0; i < count; ++i) {
-            threads.emplace_back([&, i] {
-                results[static_cast<size_t>(i)] =
-                    host::download_file(args[2] + "/" + std::to_string(i), args[3] + "/" + std::to_string(i), sink);
+            const bool queued = shell::spawn_task([&, i] {
+                auto result = host::download_file(args[2] + "/" + std::to_string(i), args[3] + "/" + std::to_string(i), sink);
+                std::lock_guard guard(lock);
+                results[static_cast<size_t>(i)] = std::move(result);
+                if (--left == 0) finished.notify_all();
             });
+            if (!queued) return fail("the runtime could not start a worker");
         }
-        for (auto& t : threads) t.join();
+        std::unique_lock guard(lock);
+        finished.wait(guard, [&] { return left == 0; });
         for (const auto& r : results)
             if (r) return fail(*r);
         return 0;

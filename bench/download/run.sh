@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Download benchmark: the download core (through a small driver, one thread per call as the host
-# runs it) against curl on the same loopback server, run in turn, medians of RUNS runs.
+# Download benchmark: the download core (through a small driver that runs each call as a task on
+# the shell's bounded runtime, as the host does) against curl on the same loopback server, run in
+# turn, medians of RUNS runs.
 #   throughput: one 512 MiB file, driver vs `curl -s -o`          (target: ratio >= 0.95)
 #   memory:     the driver's resident-size growth during that download (target: <= 8 MiB)
 #   concurrency: 100 files of 1 MiB at once vs `curl --parallel --parallel-max 100`
-#                                                                  (target: wall ratio <= 1.2)
+#                                                                  (target: wall ratio <= 1.0)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD:-build}
@@ -68,6 +69,6 @@ for _ in $(seq "$RUNS"); do
   b=$(wall curl -s --parallel --parallel-max 100 "$small/[0-99]" -o "$work/curl/#1"); clean
   echo "$a" >>"$work/c_ours"; echo "$b" >>"$work/c_curl"; ratio "$a" "$b" >>"$work/r_c"
 done
-echo "  download core, 100 threads: median $(median <"$work/c_ours") s"
+echo "  download core, 100 tasks:   median $(median <"$work/c_ours") s"
 echo "  curl --parallel-max 100:    median $(median <"$work/c_curl") s"
-echo "  wall ratio (core / curl), median of pairs: $(median <"$work/r_c")   target <= 1.2"
+echo "  wall ratio (core / curl), median of pairs: $(median <"$work/r_c")   target <= 1.0"

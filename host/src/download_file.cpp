@@ -75,13 +75,14 @@ bool is_redirect(int status) {
 
 struct transfer {
     transfer(const std::string& u, const std::string& p, const progress_sink& e, download_file_system& f,
-             std::function<time_point()> clock, std::chrono::milliseconds stall)
-        : url(u), path(p), emit(e), fs(f), now(std::move(clock)), stall_limit(stall) {}
+             download_target t, std::function<time_point()> clock, std::chrono::milliseconds stall)
+        : url(u), path(p), emit(e), fs(f), target(std::move(t)), now(std::move(clock)), stall_limit(stall) {}
 
     const std::string& url;
     const std::string& path;
     const progress_sink& emit;
     download_file_system& fs;
+    download_target target;
     std::function<time_point()> now;
     std::chrono::milliseconds stall_limit;
 
@@ -144,7 +145,7 @@ struct transfer {
         }
         if (status < 200 || status > 299) return fail(get_failed());
         if (!length || length_invalid || chunked) return fail("Failed to get content length from '" + url + "'");
-        file = download_temp_file::create_beside(path, fs);
+        file = download_temp_file::create_in(target.folder, target.name, fs);
         if (!file) return fail("Failed to create file '" + path + "'");
         progress.emplace(path, *length, now());
         body_started = true;
@@ -240,7 +241,8 @@ std::optional<std::string> download_file(const std::string& url, const std::stri
     const proxy_settings& proxy = options.proxy ? *options.proxy : process_proxy_settings();
     std::function<time_point()> clock = options.clock;
     if (!clock) clock = [] { return std::chrono::steady_clock::now(); };
-    transfer t(url, path, emit, options.files ? *options.files : system_file_system(), std::move(clock),
+    download_file_system& files = options.files ? *options.files : system_file_system();
+    transfer t(url, path, emit, files, options.target ? *options.target : target_of_path(path, files), std::move(clock),
                options.stall_limit);
 
     std::unique_ptr<CURL, easy_deleter> easy(curl_easy_init());

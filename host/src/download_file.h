@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "download_temp_file.h"
 
 namespace host {
 
@@ -24,7 +27,6 @@ std::string file_progress_json(const file_progress& progress);
 
 using progress_sink = std::function<void(const file_progress&)>;
 
-class download_file_system;
 struct proxy_settings;
 
 // What a caller may replace; the defaults are what the command uses.
@@ -37,11 +39,15 @@ struct download_options {
     download_file_system* files = nullptr;
     // Proxy settings; the ones read from this process's environment when null.
     const proxy_settings* proxy = nullptr;
+    // Where the file goes; when unset, target_of_path(path) at the start of the call. The folder
+    // is held open for the whole call, so the file is created in that very folder.
+    std::optional<download_target> target;
 };
 
 // Fetches `url` into `path`. Returns std::nullopt once the whole body is written, otherwise one
 // of the command's error texts ("Failed to GET from '{url}'", ...). The body goes to a temporary
-// file beside `path` that replaces `path` only when complete: on failure `path` is untouched.
+// file beside the destination that replaces it only when complete: on failure it is untouched.
+// Temporary files of the same destination left by an interrupted earlier run are removed first.
 // Blocking: run it off the UI thread. Calls may run concurrently on different threads.
 std::optional<std::string> download_file(const std::string& url, const std::string& path,
                                          const progress_sink& emit);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -45,16 +46,30 @@ void download_file_task(shell::app& app, shell::invoke_message msg) {
         msg.reply.reject(e.what());
         return;
     }
-    // Downloads write into the application-data directory only.
+    // Downloads write into the application-data directory only. The destination's folder is opened
+    // now and judged where it really is; the file is created in that open folder later, whatever
+    // becomes of the path's folders meanwhile.
     const shell::path_scope data_scope({"$APPDATA/**"}, app.dirs());
-    if (!data_scope.check(path)) {
+    const auto resolved = data_scope.check(path);
+    if (!resolved) {
         msg.reply.reject("Failed to create file '" + path + "'");
         return;
+    }
+    host::download_options options;
+    options.target = host::download_target{
+        host::download_folder::open(resolved->parent_path().string(), host::system_file_system()),
+        resolved->filename().string()};
+    if (options.target->folder) {
+        const auto real = options.target->folder->real_path();
+        if (!real || !data_scope.check(std::filesystem::path(*real) / options.target->name)) {
+            msg.reply.reject("Failed to create file '" + path + "'");
+            return;
+        }
     }
     try {
         const auto error = host::download_file(url, path, [&app](const host::file_progress& progress) {
             app.emit_json("DOWNLOAD_PROGRESS", host::file_progress_json(progress));
-        });
+        }, options);
         if (error) msg.reply.reject(*error);
         else msg.reply.resolve(nullptr);
     } catch (const std::exception& e) {
@@ -79,7 +94,9 @@ bool command_router(shell::app& app, shell::invoke_message& msg) {
     }
     if (msg.name == "download_file") {
         if (refuse_outside(msg)) return true;
-        shell::spawn_task([&app, call = std::move(msg)]() mutable { download_file_task(app, std::move(call)); });
+        const shell::responder reply = msg.reply;
+        if (!shell::spawn_task([&app, call = std::move(msg)]() mutable { download_file_task(app, std::move(call)); }))
+            reply.reject("Error while downloading file");
         return true;
     }
     return false;

@@ -98,12 +98,12 @@ struct scripted_file_system : host::download_file_system {
         }
         return rc;
     }
-    int rename(const std::string& from, const std::string& to) override {
+    int rename(int folder, const std::string& from, const std::string& to) override {
         if (fail_rename) {
             errno = EACCES;
             return -1;
         }
-        return download_file_system::rename(from, to);
+        return download_file_system::rename(folder, from, to);
     }
 };
 
@@ -435,6 +435,33 @@ TEST(download_file, keeps_concurrent_downloads_apart) {
         EXPECT_EQ(read_file(path), pattern(20000 + 1000 * i));
         EXPECT_TRUE(last_seen.count(path.string())) << "each download reported under its own path";
     }
+}
+
+TEST(download_file, writes_into_the_folder_it_opened_though_the_path_is_swapped_for_a_link) {
+    scratch_dir dir;
+    fs::create_directories(dir.path() / "media");
+    fs::create_directories(dir.path() / "outside");
+    // While the response is on its way, the folder is moved aside and a link leading out takes its name.
+    http_server server([&](auto&, connection& c) {
+        fs::rename(dir.path() / "media", dir.path() / "media-moved");
+        fs::create_directory_symlink(dir.path() / "outside", dir.path() / "media");
+        c.send(response(200, "payload"));
+    });
+    const std::string path = (dir.path() / "media" / "a.bin").string();
+    EXPECT_EQ(host::download_file(server.url("/f"), path, {}), std::nullopt);
+    EXPECT_TRUE(names_in(dir.path() / "outside").empty());
+    EXPECT_EQ(read_file(dir.path() / "media-moved" / "a.bin"), "payload");
+}
+
+TEST(download_file, removes_what_an_interrupted_earlier_download_left) {
+    scratch_dir dir;
+    write_file(dir.path() / "a.bin", "earlier copy");
+    write_file(dir.path() / "a.bin.download-0123456789ab", "cut off by a power cut");
+    write_file(dir.path() / "b.bin.download-0123456789ab", "another file's");
+    http_server server([](auto&, connection& c) { c.send(response(200, "fresh")); });
+    EXPECT_EQ(host::download_file(server.url("/f"), (dir.path() / "a.bin").string(), {}), std::nullopt);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.bin", "b.bin.download-0123456789ab"}));
+    EXPECT_EQ(read_file(dir.path() / "a.bin"), "fresh");
 }
 
 TEST(download_file, goes_through_the_proxy_of_the_scheme_unless_the_host_is_excepted) {

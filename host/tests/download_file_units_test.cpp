@@ -1,10 +1,15 @@
 // The pieces of a download that need no network: the payload's JSON, the progress rule, the
 // proxy settings and the temporary file handle.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "download_file.h"
 #include "download_progress.h"
@@ -119,6 +124,10 @@ protected:
         std::ofstream(m_target) << "old";
     }
     void TearDown() override { fs::remove_all(m_dir); }
+    std::optional<host::download_temp_file> create(const std::string& name = "target.bin") const {
+        return host::download_temp_file::create_in(host::download_folder::open(m_dir.string(), host::system_file_system()),
+                                                   name, host::system_file_system());
+    }
     std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), {})); }
     std::string target_bytes() const {
         std::ifstream in(m_target);
@@ -130,9 +139,9 @@ protected:
 
 TEST_F(download_temp_file_test, is_removed_unless_committed) {
     {
-        auto file = host::download_temp_file::create_beside(m_target, host::system_file_system());
+        auto file = create();
         ASSERT_TRUE(file);
-        EXPECT_EQ(fs::path(file->temp_path()).parent_path(), m_dir);
+        EXPECT_TRUE(fs::exists(m_dir / file->temp_name()));
         EXPECT_TRUE(file->write("new", 3));
         EXPECT_EQ(entries(), 2u);
         auto moved = std::move(*file);
@@ -144,13 +153,120 @@ TEST_F(download_temp_file_test, is_removed_unless_committed) {
 }
 
 TEST_F(download_temp_file_test, replaces_the_destination_on_commit) {
-    auto file = host::download_temp_file::create_beside(m_target, host::system_file_system());
+    auto file = create();
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->write("new bytes", 9));
     ASSERT_TRUE(file->commit());
     file.reset();
     EXPECT_EQ(entries(), 1u);
     EXPECT_EQ(target_bytes(), "new bytes");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(download_temp_file_test, long_names_keep_their_temporary_name_within_the_limit) {
+    std::string accented;
+    while (accented.size() + 2 <= 255) accented += "\xc3\xa9";    // "é": 254 bytes
+    const struct {
+        const char* name;
+        std::string file;
+        bool ok;
+    } cases[] = {
+        {"one byte", "a", true},
+        {"233 bytes, the last that fits a whole suffix", std::string(233, 'a'), true},
+        {"234 bytes", std::string(234, 'b'), true},
+        {"250 bytes", std::string(246, 'c') + ".mp4", true},
+        {"255 bytes, the longest name", std::string(251, 'd') + ".jpg", true},
+        {"254 bytes of two-byte characters", accented, true},
+        {"256 bytes", std::string(256, 'e'), false},
+        {"a folder's name", ".", false},
+        {"a path, not a name", "x/y", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = create(c.file);
+        ASSERT_EQ(file.has_value(), c.ok);
+        if (!c.ok) continue;
+        EXPECT_LE(file->temp_name().size(), host::max_file_name);
+        // Cut at a character boundary: the temporary name is still valid UTF-8 before its suffix.
+        const std::string kept = file->temp_name().substr(0, file->temp_name().find(".download-"));
+        EXPECT_EQ(c.file.compare(0, kept.size(), kept), 0);
+        EXPECT_NE(static_cast<unsigned char>(c.file[kept.size() < c.file.size() ? kept.size() : 0]) & 0xC0, 0x80u);
+        ASSERT_TRUE(file->write("new", 3));
+        ASSERT_TRUE(file->commit());
+        std::ifstream in(m_dir / c.file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    }
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST_F(download_temp_file_test, sweeps_only_the_stale_temporary_files_of_its_own_target) {
+    const auto put = [&](const std::string& name) { std::ofstream(m_dir / name) << "partial"; };
+    const std::string stale = "target.bin.download-0123456789ab";
+    put(stale);
+    put("target.bin.download-ffffffffffff");
+    put("other.bin.download-0123456789ab");           // another target's
+    put("target.bin.download-0123456789a");           // too short
+    put("target.bin.download-0123456789abc");         // too long
+    put("target.bin.download-0123456789AB");          // not our digits
+    put("target.bin.download-0123456789ag");
+    put("xtarget.bin.download-0123456789ab");
+    fs::create_directory(m_dir / "target.bin.download-aaaaaaaaaaaa");               // a folder
+    fs::create_symlink(m_dir / "other.bin.download-0123456789ab", m_dir / "target.bin.download-bbbbbbbbbbbb");
+    // A live download of the same target in this process holds its file locked.
+    auto live = create();
+    ASSERT_TRUE(live);
+    const std::string live_name = live->temp_name();
+    // So does one in another process, until that process ends.
+    put("target.bin.download-cccccccccccc");
+    int ready[2], finish[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open((m_dir / "target.bin.download-cccccccccccc").c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(finish[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+    const int folder = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(host::sweep_stale_temp_files(folder, "target.bin"), 0u) << "the new download swept the two stale ones";
+    put(stale);
+    EXPECT_EQ(host::sweep_stale_temp_files(folder, "target.bin"), 1u);
+    const std::set<std::string> kept = names_in(m_dir);
+    for (const std::string& name :
+         {std::string("target.bin"), std::string("other.bin.download-0123456789ab"), std::string("target.bin.download-0123456789a"),
+          std::string("target.bin.download-0123456789abc"), std::string("target.bin.download-0123456789AB"),
+          std::string("target.bin.download-0123456789ag"), std::string("xtarget.bin.download-0123456789ab"),
+          std::string("target.bin.download-aaaaaaaaaaaa"), std::string("target.bin.download-bbbbbbbbbbbb"),
+          std::string("target.bin.download-cccccccccccc"), live_name})
+        EXPECT_TRUE(kept.count(name)) << name;
+    EXPECT_FALSE(kept.count(stale));
+    EXPECT_FALSE(kept.count("target.bin.download-ffffffffffff"));
+
+    // The other process ends (as a crash or a power cut would end it): its file is stale now.
+    (void)!::write(finish[1], &c, 1);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(host::sweep_stale_temp_files(folder, "target.bin"), 1u);
+    EXPECT_FALSE(fs::exists(m_dir / "target.bin.download-cccccccccccc"));
+    // The live one is still written and committed as usual.
+    ASSERT_TRUE(live->write("live", 4));
+    ASSERT_TRUE(live->commit());
+    EXPECT_EQ(target_bytes(), "live");
+    ::close(folder);
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "shell/args.h"
 #include "shell/operations.h"
 #include "shell/random_token.h"
+#include "shell/task_pool.h"
 
 namespace shell {
 
@@ -89,7 +90,11 @@ std::string resolve_page_url(std::string_view url) {
     return out;
 }
 
-void spawn_task(std::function<void()> fn) { std::thread(std::move(fn)).detach(); }
+bool spawn_task(std::function<void()> fn) {
+    // Lives until the process ends: tasks still running then must not be waited for.
+    static task_pool* const runtime = new task_pool(runtime_workers);
+    return runtime->post(std::move(fn));
+}
 
 // ---- app ----
 

@@ -224,9 +224,11 @@ private:
     std::atomic<std::uint64_t> m_next_listener{1};
 };
 
-// Runs `fn` on the shell's asynchronous runtime: each task on a thread of its own, so blocking
-// tasks do not wait for one another.
-void spawn_task(std::function<void()> fn);
+// Runs `fn` on the shell's asynchronous runtime: a bounded set of worker threads, so that 500
+// downloads do not make 500 threads; tasks beyond it wait in call order. False when the task cannot
+// run at all (no worker thread could be started).
+inline constexpr std::size_t runtime_workers = 16;
+bool spawn_task(std::function<void()> fn);
 
 // The bridge's page script (compiled in from bridge.js).
 std::string_view bridge_script_source();

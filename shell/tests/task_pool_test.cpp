@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "shell/task_pool.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Tasks that wait until the test opens the gate, counting how many run at once.
+struct gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int running = 0, most = 0, done = 0;
+    std::vector<int> order;
+
+    std::function<void()> task(int id) {
+        return [this, id] {
+            std::unique_lock guard(lock);
+            order.push_back(id);
+            most = std::max(most, ++running);
+            changed.notify_all();
+            changed.wait(guard, [&] { return open; });
+            --running;
+            ++done;
+            changed.notify_all();
+        };
+    }
+    bool wait_for(const std::function<bool()>& condition) {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 60s, condition);
+    }
+    void release() {
+        std::lock_guard guard(lock);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+TEST(task_pool, runs_at_most_its_bound_at_once_and_queues_the_rest_in_order) {
+    gate g;
+    {
+        shell::task_pool pool(4);
+        for (int i = 0; i < 50; ++i) ASSERT_TRUE(pool.post(g.task(i)));
+        ASSERT_TRUE(g.wait_for([&] { return g.running == 4; }));
+        EXPECT_EQ(pool.workers(), 4u);
+        g.release();
+        ASSERT_TRUE(g.wait_for([&] { return g.done == 50; }));
+    }
+    EXPECT_EQ(g.most, 4);
+    // The first four started together; after them, tasks start in the order they were posted.
+    for (std::size_t i = 5; i < g.order.size(); ++i) EXPECT_LT(g.order[i - 1], g.order[i]) << i;
+}
+
+TEST(task_pool, a_throwing_task_does_not_end_its_worker) {
+    std::atomic<int> ran{0};
+    {
+        shell::task_pool pool(1);
+        pool.post([] { throw std::runtime_error("boom"); });
+        pool.post([&] { ++ran; });
+    }
+    EXPECT_EQ(ran, 1);
+}
+
+// A pool whose thread starts fail on request, as they do when the process is out of threads.
+struct refusing_pool : shell::task_pool {
+    using task_pool::task_pool;
+    std::atomic<int> allowed{0};
+    bool start_worker(std::function<void()> body) override {
+        if (allowed.fetch_sub(1) <= 0) return false;
+        return task_pool::start_worker(std::move(body));
+    }
+};
+
+TEST(task_pool, survives_failed_thread_starts) {
+    gate g;
+    {
+        refusing_pool pool(8);
+        std::atomic<int> ran{0};
+        EXPECT_FALSE(pool.post([&] { ++ran; })) << "no worker and none can start: refused, not lost silently";
+        EXPECT_EQ(pool.workers(), 0u);
+        pool.allowed = 1;
+        for (int i = 0; i < 10; ++i) EXPECT_TRUE(pool.post(g.task(i)));
+        EXPECT_EQ(pool.workers(), 1u) << "the one worker that started takes every task in turn";
+        g.release();
+        ASSERT_TRUE(g.wait_for([&] { return g.done == 10; }));
+        EXPECT_EQ(ran, 0);
+    }
+    EXPECT_EQ(g.most, 1);
+}
+
+}  // namespace
