@@ -33,15 +33,15 @@ void write_response(const http_response& out, httplib::Response& res, service_co
                     first->clear();
                     return sink.write(text.data(), text.size());
                 }
-                std::string event;
+                event_text event;
                 switch (sub->next(event, interval)) {
                     case subscription::wait_result::event:
-                        return sink.write(event.data(), event.size());
+                        return sink.write(event->data(), event->size());
                     case subscription::wait_result::timeout: {
                         if (sub->on_idle) {
                             sub->on_idle();
                             if (sub->next(event, std::chrono::milliseconds(0)) == subscription::wait_result::event)
-                                return sink.write(event.data(), event.size());
+                                return sink.write(event->data(), event->size());
                         }
                         static const std::string ping = ": keep-alive\n\n";
                         return sink.write(ping.data(), ping.size());
@@ -105,7 +105,9 @@ http_server::http_server(service_context& ctx) : m_ctx(ctx), m_server(std::make_
     svr.Options(".*", handler);
     svr.set_error_handler([this](const httplib::Request& r, httplib::Response& res) {
         if (!res.body.empty() || res.content_provider_) return;
-        http_response err = res.status == 413 ? doc_error(413, "invalid-argument", "The request body is too large.")
+        bool too_large = res.status == 413;
+        if (too_large) res.status = 400;  // answered like every other refused body
+        http_response err = too_large ? doc_error(400, "invalid-argument", "The request body is larger than 1 MiB.")
                                               : doc_error(res.status, res.status == 404 ? "not-found" : "invalid-argument",
                                                           "The request was refused (HTTP " + std::to_string(res.status) + ").");
         std::string origin = r.get_header_value("Origin");

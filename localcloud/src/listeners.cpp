@@ -2,15 +2,34 @@
 
 namespace localcloud {
 
-void subscription::push(std::string event_text, bool last) {
+void subscription::enqueue(queued item, bool last) {
     {
         std::lock_guard lock(m_mutex);
         if (m_closed) return;
-        m_queue.push_back(std::move(event_text));
+        if (item.snapshot && m_bytes + item.text->size() > max_queued_bytes) {
+            for (auto it = m_queue.begin(); it != m_queue.end();) {
+                if (it->snapshot) {
+                    m_bytes -= it->text->size();
+                    it = m_queue.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        m_bytes += item.text->size();
+        m_queue.push_back(std::move(item));
         if (last) m_closed = true;
     }
     m_cv.notify_all();
 }
+
+void subscription::push(event_text text, bool last) { enqueue({std::move(text), false}, last); }
+
+void subscription::push(std::string text, bool last) {
+    enqueue({std::make_shared<const std::string>(std::move(text)), false}, last);
+}
+
+void subscription::push_snapshot(event_text text) { enqueue({std::move(text), true}, false); }
 
 void subscription::close() {
     {
@@ -20,15 +39,21 @@ void subscription::close() {
     m_cv.notify_all();
 }
 
-subscription::wait_result subscription::next(std::string& out, std::chrono::milliseconds wait) {
+subscription::wait_result subscription::next(event_text& out, std::chrono::milliseconds wait) {
     std::unique_lock lock(m_mutex);
     m_cv.wait_for(lock, wait, [&] { return !m_queue.empty() || m_closed; });
     if (!m_queue.empty()) {
-        out = std::move(m_queue.front());
+        out = std::move(m_queue.front().text);
+        m_bytes -= out->size();
         m_queue.pop_front();
         return wait_result::event;
     }
     return m_closed ? wait_result::closed : wait_result::timeout;
+}
+
+std::size_t subscription::queued_bytes() const {
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
 }
 
 bool subscription::is_closed() const {
@@ -63,8 +88,10 @@ void listener_hub::publish(const std::string& collection, const std::string& id,
         }
         if (subs.empty()) m_by_doc.erase(it);
     }
+    if (live.empty()) return;
+    auto text = std::make_shared<const std::string>(sse_event("snapshot", snapshot_json(id, data).dump()));
     for (auto& s : live)
-        if (s->on_change) s->on_change(data);
+        if (s->on_change) s->on_change(data, text);
 }
 
 void listener_hub::close_all() {
@@ -82,6 +109,10 @@ std::size_t listener_hub::open_count() {
         for (auto& w : subs)
             if (auto s = w.lock(); s && !s->is_closed()) ++n;
     return n;
+}
+
+json snapshot_json(const std::string& id, const std::optional<json>& data) {
+    return json{{"id", id}, {"exists", data.has_value()}, {"data", data ? *data : json(nullptr)}};
 }
 
 std::string sse_event(const std::string& name, const std::string& data) {

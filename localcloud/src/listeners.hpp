@@ -16,25 +16,42 @@
 
 namespace localcloud {
 
+// One event's text, shared by every stream it goes to.
+using event_text = std::shared_ptr<const std::string>;
+
 class subscription {
 public:
     enum class wait_result { event, timeout, closed };
+    // A stream that is not read keeps at most about this much queued: older snapshots give way to
+    // newer ones (each snapshot is the whole document, so the newest says all).
+    static constexpr std::size_t max_queued_bytes = 4u * 1024u * 1024u;
 
-    // Queues one event text; with `last` set the stream ends after it.
-    void push(std::string event_text, bool last = false);
+    // Queues one event; with `last` set the stream ends after it.
+    void push(event_text text, bool last = false);
+    void push(std::string text, bool last = false);
+    // Queues a snapshot, dropping queued snapshots it supersedes once the backlog is too large.
+    void push_snapshot(event_text text);
     void close();
-    wait_result next(std::string& out, std::chrono::milliseconds wait);
+    wait_result next(event_text& out, std::chrono::milliseconds wait);
     bool is_closed() const;
+    std::size_t queued_bytes() const;
 
-    // Called with the document's new stored fields (nullopt when it no longer exists).
-    std::function<void(const std::optional<json>&)> on_change;
+    // Called with the document's new stored fields (nullopt when it no longer exists) and the
+    // snapshot event's text made once for all listeners of the document.
+    std::function<void(const std::optional<json>&, const event_text&)> on_change;
     // Called when the stream has been quiet for a keep-alive interval, before the keep-alive is sent.
     std::function<void()> on_idle;
 
 private:
+    struct queued {
+        event_text text;
+        bool snapshot;
+    };
+    void enqueue(queued item, bool last);
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
-    std::deque<std::string> m_queue;
+    std::deque<queued> m_queue;
+    std::size_t m_bytes = 0;
     bool m_closed = false;
 };
 
@@ -53,5 +70,7 @@ private:
 
 // The text of one server-sent event.
 std::string sse_event(const std::string& name, const std::string& data);
+// {"id", "exists", "data"}: a document as a read or a snapshot gives it.
+json snapshot_json(const std::string& id, const std::optional<json>& data);
 
 }  // namespace localcloud

@@ -114,6 +114,8 @@ seed_summary seed_folder(service_context& ctx, const std::string& dir_in, const 
                 if (!is_valid_doc_segment(id) || id[0] == '.') throw seed_error(f.string() + ": invalid document id");
                 json data = detail::parse_seed_json(f);
                 if (!data.is_object()) throw seed_error(f.string() + ":1: a document must be a JSON object");
+                if (to_json_text(data).size() > max_document_bytes)
+                    throw seed_error(f.string() + ": the document is larger than 1 MiB");
                 docs.push_back({collection, id, std::move(data)});
             }
         }

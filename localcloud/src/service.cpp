@@ -66,6 +66,7 @@ std::optional<caller> authenticate(service_context& ctx, const std::string& toke
 }
 
 const char* const denied_message = "Missing or insufficient permissions.";
+const char* const body_too_large_message = "The request body is larger than 1 MiB.";
 const char* const unauthenticated_message = "The request does not have a valid ID token.";
 
 // ---------- sign-in wire format ----------
@@ -157,10 +158,6 @@ std::map<std::string, std::string> parse_form(const std::string& body) {
 }
 
 // ---------- documents ----------
-
-json snapshot_json(const std::string& id, const std::optional<json>& data) {
-    return json{{"id", id}, {"exists", data.has_value()}, {"data", data ? *data : json(nullptr)}};
-}
 
 json error_json(const std::string& code, const std::string& message) {
     return json{{"error", {{"code", code}, {"message", message}}}};
@@ -566,14 +563,14 @@ http_response handle_get_document(service_context& ctx, const http_request& req,
     std::lock_guard lock(ctx.db.mutex());
     auto data = ctx.db.get_doc(collection, id);
     if (!can_read(ctx.db, *who, collection, id, data)) return doc_error(403, "permission-denied", detail::denied_message);
-    return json_response(200, detail::snapshot_json(id, data));
+    return json_response(200, snapshot_json(id, data));
 }
 
 http_response handle_update_document(service_context& ctx, const http_request& req, const std::string& collection,
                                      const std::string& id) {
     auto who = detail::authenticate(ctx, detail::bearer_token(req, false));
     if (!who) return doc_error(401, "unauthenticated", detail::unauthenticated_message);
-    if (req.body.size() > max_body_bytes) return doc_error(413, "invalid-argument", "The request body is too large.");
+    if (req.body.size() > max_body_bytes) return doc_error(400, "invalid-argument", detail::body_too_large_message);
     json body;
     try {
         body = parse_json_body(req.body);
@@ -599,6 +596,9 @@ http_response handle_update_document(service_context& ctx, const http_request& r
         return doc_error(403, "permission-denied", detail::denied_message);
     json next = *stored;
     for (const auto& [key, value] : fields.items()) next[key] = value;
+    if (auto size = to_json_text(next).size(); size > max_document_bytes)
+        return doc_error(400, "invalid-argument",
+                         "The document would be larger than 1 MiB (" + std::to_string(size) + " bytes).");
     ctx.db.put_doc(collection, id, next);
     ctx.hub.publish(collection, id, next);
     return json_response(200, json{{"id", id}, {"data", fields}});
@@ -622,7 +622,7 @@ http_response handle_listen(service_context& ctx, const http_request& req, const
         res.body = sse_event("error", detail::error_json("permission-denied", detail::denied_message).dump());
         return res;
     }
-    res.body = sse_event("snapshot", detail::snapshot_json(id, data).dump());
+    res.body = sse_event("snapshot", snapshot_json(id, data).dump());
     auto sub = std::make_shared<subscription>();
     subscription* self = sub.get();
     // The caller is checked again before every delivery and at every keep-alive: an expired token,
@@ -634,13 +634,14 @@ http_response handle_listen(service_context& ctx, const http_request& req, const
                        true);
         return now;
     };
-    sub->on_change = [self, &ctx, still_signed_in, collection, id](const std::optional<json>& next) {
+    sub->on_change = [self, &ctx, still_signed_in, collection, id](const std::optional<json>& next,
+                                                                   const event_text& snapshot) {
         auto now = still_signed_in();
         if (!now) return;
         if (!can_read(ctx.db, *now, collection, id, next))
             self->push(sse_event("error", detail::error_json("permission-denied", detail::denied_message).dump()), true);
         else
-            self->push(sse_event("snapshot", detail::snapshot_json(id, next).dump()));
+            self->push_snapshot(snapshot);
     };
     sub->on_idle = [still_signed_in] { still_signed_in(); };
     ctx.hub.add(collection, id, sub);
@@ -655,7 +656,7 @@ http_response handle_callable(service_context& ctx, const http_request& req, con
     auto who = detail::authenticate(ctx, detail::bearer_token(req, false));
     if (!who) return detail::callable_error(401, "UNAUTHENTICATED", detail::unauthenticated_message);
     if (req.body.size() > max_body_bytes)
-        return detail::callable_error(413, "INVALID_ARGUMENT", "The request body is too large.");
+        return detail::callable_error(400, "INVALID_ARGUMENT", detail::body_too_large_message);
     try {
         json body = parse_json_body(req.body);
         if (!body.is_object() || !body.contains("data"))

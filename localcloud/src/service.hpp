@@ -18,7 +18,9 @@
 namespace localcloud {
 
 inline const std::string kiosk_origin = "app://localhost";
+// The hosted database holds documents of up to 1 MiB; a request body may carry no more either.
 constexpr std::size_t max_body_bytes = 1024 * 1024;
+constexpr std::size_t max_document_bytes = 1024 * 1024;
 
 struct service_options {
     std::vector<std::string> allowed_origins;  // besides the kiosk's own origin

@@ -1,5 +1,12 @@
 #include "store.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace localcloud {
 
 namespace detail {
@@ -104,7 +111,25 @@ std::string statement::text(int col) const {
 
 std::int64_t statement::integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
 
+namespace detail {
+
+// The database holds password hashes, refresh-token hashes and reset codes: only its owner may read
+// it. SQLite gives its -wal and -shm files the database file's mode; ones left from before are fixed.
+void make_private(const std::string& db_path) {
+    if (db_path.empty() || db_path == ":memory:" || db_path.rfind("file:", 0) == 0) return;
+    int fd = ::open(db_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open database '" + db_path + "': " + std::strerror(errno));
+    int rc = ::fchmod(fd, 0600);
+    int saved = errno;
+    ::close(fd);
+    if (rc != 0) throw std::runtime_error("cannot restrict database '" + db_path + "': " + std::strerror(saved));
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) ::chmod((db_path + suffix).c_str(), 0600);
+}
+
+}  // namespace detail
+
 store::store(const std::string& db_path) {
+    detail::make_private(db_path);
     if (sqlite3_open_v2(db_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";

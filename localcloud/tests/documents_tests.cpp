@@ -154,7 +154,7 @@ TEST_F(documents, hostile_bodies_and_paths_are_refused_and_change_nothing) {
     };
     for (const auto& [name, body] : bodies) {
         auto r = f.call("PATCH", "/v1/documents/facilities/fac-a", body, tok("alice"));
-        EXPECT_EQ(r.status, std::string(name) == "too large" ? 413 : 400) << name;
+        EXPECT_EQ(r.status, 400) << name;
         EXPECT_EQ(body_of(r)["error"]["code"], "invalid-argument") << name;
     }
     for (const char* path : {"/v1/documents/facilities/..", "/v1/documents/../fac-a", "/v1/documents/facilities/__x__",
@@ -175,10 +175,11 @@ TEST_F(documents, hostile_bodies_and_paths_are_refused_and_change_nothing) {
 
 std::vector<json> drain(subscription& s, bool* closed = nullptr) {
     std::vector<json> events;
-    std::string text;
+    event_text event;
     while (true) {
-        auto r = s.next(text, std::chrono::milliseconds(0));
+        auto r = s.next(event, std::chrono::milliseconds(0));
         if (r == subscription::wait_result::event) {
+            const std::string& text = *event;
             auto nl = text.find('\n');
             std::string name = text.substr(7, nl - 7);
             std::string data = text.substr(nl + 7, text.size() - nl - 7 - 2);

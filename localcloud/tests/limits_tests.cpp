@@ -1,4 +1,10 @@
 // Limits on what a request may carry: nesting depth, sizes.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "listeners.hpp"
 #include "support.hpp"
 
 using namespace localcloud;
@@ -76,6 +82,90 @@ TEST_F(limits, a_token_whose_parts_are_nested_too_deeply_is_refused) {
         token = base64url_encode(R"({"alg":"HS256"})") + "." + header + ".c2ln";
         r = f.call("GET", "/v1/documents/facilities/fac-a", "", token);
         EXPECT_EQ(r.status, 401) << r.body;
+    }
+}
+
+TEST_F(limits, documents_may_not_grow_past_one_mebibyte) {
+    std::string token = f.token_for("alice");
+    std::string chunk(900 * 1024, 'x');
+    auto first = f.call("PATCH", "/v1/documents/facilities/fac-a", json{{"data", {{"notes1", chunk}}}}.dump(), token);
+    ASSERT_EQ(first.status, 200);
+    for (int i = 2; i <= 20; ++i) {
+        auto r = f.call("PATCH", "/v1/documents/facilities/fac-a",
+                        json{{"data", {{"notes" + std::to_string(i), chunk}}}}.dump(), token);
+        EXPECT_EQ(r.status, 400) << i;
+        EXPECT_EQ(body_of(r)["error"]["code"], "invalid-argument");
+        EXPECT_NE(body_of(r)["error"]["message"].get<std::string>().find("1 MiB"), std::string::npos) << r.body;
+    }
+    auto stored = *f.db.get_doc("facilities", "fac-a");
+    EXPECT_FALSE(stored.contains("notes2"));
+    EXPECT_LE(stored.dump().size(), max_document_bytes);
+}
+
+struct size_case {
+    const char* name;
+    std::string method;
+    std::string path;
+    std::string body;
+};
+
+TEST_F(limits, bodies_over_one_mebibyte_are_refused_with_a_clear_400) {
+    std::string big(max_body_bytes + 1 - 20, 'y');
+    const size_case cases[] = {
+        {"update", "PATCH", "/v1/documents/facilities/fac-a", R"({"data":{"companyName":")" + big + "\"}}"},
+        {"getDocs", "POST", call_path, R"({"data":{"collection":"facilities","x":")" + big + "\"}}"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.body.size(), max_body_bytes) << c.name;
+        auto r = f.call(c.method, c.path, c.body, f.token_for("alice"));
+        EXPECT_EQ(r.status, 400) << c.name;
+        EXPECT_NE(r.body.find("larger than 1 MiB"), std::string::npos) << c.name << ": " << r.body;
+    }
+    EXPECT_EQ((*f.db.get_doc("facilities", "fac-a"))["companyName"], "Old");
+}
+
+TEST_F(limits, snapshots_of_a_large_document_are_shared_and_do_not_pile_up) {
+    std::vector<std::shared_ptr<subscription>> subs;
+    for (int i = 0; i < 20; ++i) {
+        auto r = f.call("GET", "/v1/listen/facilities/fac-a?token=" + f.token_for("alice"));
+        ASSERT_TRUE(r.stream);
+        subs.push_back(r.stream);
+    }
+    std::string token = f.token_for("alice");
+    for (int round = 0; round < 30; ++round) {
+        std::string notes(800 * 1024, static_cast<char>('a' + round % 26));
+        auto r = f.call("PATCH", "/v1/documents/facilities/fac-a",
+                        json{{"data", {{"notes", notes}, {"round", round}}}}.dump(), token);
+        ASSERT_EQ(r.status, 200) << round;
+    }
+    // Nobody has read anything: each stream holds only a bounded backlog, of one shared text each.
+    for (const auto& s : subs) EXPECT_LE(s->queued_bytes(), subscription::max_queued_bytes);
+    std::shared_ptr<const std::string> a, b;
+    ASSERT_EQ(subs[0]->next(a, std::chrono::milliseconds(0)), subscription::wait_result::event);
+    ASSERT_EQ(subs[1]->next(b, std::chrono::milliseconds(0)), subscription::wait_result::event);
+    EXPECT_EQ(a.get(), b.get());
+    // The newest state is never the one dropped.
+    std::shared_ptr<const std::string> last = a;
+    while (subs[0]->next(a, std::chrono::milliseconds(0)) == subscription::wait_result::event) last = a;
+    EXPECT_NE(last->find("\"round\":29"), std::string::npos);
+}
+
+TEST(database_file, holds_secrets_so_only_its_owner_may_read_it) {
+    temp_dir dir;
+    for (const bool existed : {false, true}) {
+        auto path = dir.path / (existed ? "old.sqlite3" : "new.sqlite3");
+        if (existed) {
+            std::ofstream(path).close();
+            std::filesystem::permissions(path, std::filesystem::perms(0644));
+        }
+        store db(path.string());
+        db.put_doc("facilities", "f", {{"title", "x"}});
+        for (const std::string suffix : {"", "-wal", "-shm"}) {
+            auto p = std::filesystem::path(path.string() + suffix);
+            if (!std::filesystem::exists(p)) continue;
+            auto mode = std::filesystem::status(p).permissions() & std::filesystem::perms::all;
+            EXPECT_EQ(mode, std::filesystem::perms(0600)) << p;
+        }
     }
 }
 

@@ -97,6 +97,8 @@ TEST_F(seeding, a_broken_seed_is_reported_with_its_file_and_nothing_is_imported)
         {"document id trick", "documents/templates/..json", "{}", "invalid document id"},
         {"document nested 100 000 levels", "documents/templates/t4.json",
          "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "t4.json: nested deeper than 64 levels"},
+        {"document over 1 MiB", "documents/templates/t5.json", "{\"x\":\"" + std::string(1100 * 1024, 'z') + "\"}",
+         "t5.json: the document is larger than 1 MiB"},
     };
     for (const auto& c : cases) {
         fixture fresh;

@@ -141,7 +141,7 @@ TEST_F(wire, huge_bodies_are_refused_with_a_json_error_and_nothing_changes) {
                      {{"Authorization", "Bearer " + f.token_for("alice")}, {"Origin", "app://localhost"}}, huge,
                      "application/json");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 413);
+    EXPECT_EQ(r->status, 400);
     EXPECT_EQ(json::parse(r->body)["error"]["code"], "invalid-argument");
     EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "app://localhost");
     EXPECT_EQ((*f.db.get_doc("facilities", "fac-a"))["companyName"], "Old");
