@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { IFacility, ITemplate, IWorkspace } from "@/types/common";
 import type { TemplateDocs } from "@/src/types";
-import { initialSelection, reconcile } from "./configuration";
+import { deriveBaseTemplate, followTemplateId, initialSelection, reconcile, type LiveTemplate } from "./configuration";
 
 const stamps = { created: 0, createdBy: "u", updated: 0, updatedBy: "u" };
 const workspace = { id: "w1", title: "W", ...stamps } as IWorkspace;
@@ -34,6 +34,13 @@ describe("reconcile", () => {
     const other = docs({ ...template, workspaceId: "w2" });
     expect(reconcile({ workspace, facility, baseTemplate: template, templateDocs: other }, undefined)).toEqual({ kind: "none" });
   });
+
+  it("keeps the last matching pair while the new template's run is under way", () => {
+    const onT2 = { ...facility, template: { id: "t2" } } as IFacility;
+    const next = { ...template, id: "t2" } as ITemplate;
+    expect(reconcile({ workspace, facility: onT2, baseTemplate: next, templateDocs: docs() }, undefined)).toEqual({ kind: "none" });
+    expect(reconcile({ workspace, facility: onT2, baseTemplate: next, templateDocs: docs(next) }, undefined)).toMatchObject({ kind: "store-cache" });
+  });
 });
 
 describe("initialSelection", () => {
@@ -42,5 +49,31 @@ describe("initialSelection", () => {
       workspaceId: "w1", facilityId: "f1", templateId: "", templateDocs: docs(),
     });
     expect(initialSelection(undefined)).toEqual({ workspaceId: "", facilityId: "", templateId: "", templateDocs: undefined });
+  });
+});
+
+describe("the template to follow and the base template", () => {
+  const other = { ...template, id: "t2" } as ITemplate;
+  const onT2 = { ...facility, template: { id: "t2" } } as IFacility;
+  it.each<[string, LiveTemplate, ITemplate | null | undefined]>([
+    ["nothing chosen", { templateId: "", live: template, status: "success" }, undefined],
+    ["the chosen template has arrived", { templateId: "t1", live: template, status: "success", facility }, template],
+    ["it does not exist", { templateId: "t1", live: null, status: "error", facility }, null],
+    ["still on its way, the previous one stays meanwhile", { templateId: "t2", live: template, status: "loading" }, undefined],
+    ["still on its way, nothing before it", { templateId: "t1", live: undefined, status: "loading" }, undefined],
+    ["a later version of the same one on its way", { templateId: "t1", live: template, status: "loading", facility }, template],
+    ["the facility names another one: a switch under way", { templateId: "t1", live: template, status: "success", facility: onT2 }, undefined],
+    ["the facility names none", { templateId: "t2", live: other, status: "success", facility: { ...facility, template: undefined } }, other],
+  ])("%s", (_name, input, expected) => {
+    expect(deriveBaseTemplate(input)).toBe(expected);
+  });
+
+  it.each([
+    ["t1", facility, "t1"],
+    ["t1", onT2, "t2"],
+    ["t1", { ...facility, template: undefined }, "t1"],
+    ["", null, ""],
+  ] as const)("chosen %s with the facility's template %o follows %s", (chosen, fac, expected) => {
+    expect(followTemplateId(chosen, fac as IFacility | null)).toBe(expected);
   });
 });

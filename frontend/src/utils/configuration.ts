@@ -1,7 +1,7 @@
 // The kiosk configuration's rules as plain functions: what to ask for next from what has arrived,
 // and what to keep in the local cache. The provider only feeds them live documents.
 import isEqual from "lodash-es/isEqual";
-import type { IFacility, ITemplate, IWorkspace } from "@/types/common";
+import type { FetchStatus, IFacility, ITemplate, IWorkspace } from "@/types/common";
 import type { TemplateDocs } from "@/src/types";
 
 export type VeltranoCache = {
@@ -36,6 +36,9 @@ export function reconcile(inputs: ConfigurationInputs, stored: VeltranoCache | u
   }
   // A bundle of another workspace's template is never cached with this workspace.
   if (templateDocs && templateDocs.template.workspaceId !== workspace.id) return { kind: "none" };
+  // Nor the bundle of the previous template beside a facility that names a new one: the stored copy
+  // keeps the last pair that belongs together until the new template's run is done.
+  if (templateDocs && baseTemplate && templateDocs.template.id !== baseTemplate.id) return { kind: "none" };
   const cache: VeltranoCache = { facility: facility ?? undefined, templateDocs, workspace };
   return isEqual(stripUndefined(cache), stripUndefined(stored ?? {})) ? { kind: "none" } : { kind: "store-cache", cache };
 }
@@ -51,4 +54,32 @@ export function initialSelection(cache: VeltranoCache | undefined) {
     templateId: "",
     templateDocs: cache?.templateDocs,
   };
+}
+
+/** The template to follow: the one a facility names, once it names one; else the one chosen so far. */
+export function followTemplateId(chosen: string, facility: IFacility | null | undefined): string {
+  return facility?.template?.id || chosen;
+}
+
+export type LiveTemplate = {
+  templateId: string;
+  /** The live document and its status; while a new id loads, the previous document stays. */
+  live: ITemplate | null | undefined;
+  status: FetchStatus;
+  /** The facility as the kiosk has it now. */
+  facility?: IFacility | null;
+};
+
+/**
+ * The base template the kiosk may use: undefined while none is chosen, while the chosen one is
+ * still on its way (the previous document is not it), and while the facility names another one (a
+ * switch of facility is under way, and the old template must not meet the new facility's
+ * overrides); null when the chosen template does not exist.
+ */
+export function deriveBaseTemplate({ templateId, live, status, facility }: LiveTemplate): ITemplate | null | undefined {
+  if (!templateId) return undefined;
+  const named = facility?.template?.id;
+  if (named && named !== templateId) return undefined;
+  if (status === "loading") return live && live.id === templateId ? live : undefined;
+  return live ?? null;
 }

@@ -137,4 +137,45 @@ describe("configuration and loading", () => {
     // In a browser the offline check finds no local files behind the remote URLs.
     expect(again.loading.error).toBe("Connect to the internet");
   });
+
+  it("a facility switch runs on the new facility's template only, never the old template with the new overrides", async () => {
+    cloud.setDoc("facilities", "f2", { title: "F2", workspaceId: "w1", template: { id: "t2", backgroundMedia: "m2" }, ...stamps });
+    cloud.setDoc("templates", "t2", { title: "T2", workspaceId: "w1", traitMap: { "1": { id: "g1" } }, layoutMap: {}, ...stamps });
+    cloud.setDoc("Media", "m2", { type: "image", workspaceId: "w1", dimensions: { width: 1, height: 1 }, ...stamps });
+    cloud.files.set("Workspaces/w1/media/images/m2", { fullPath: "y", size: 3, contentType: "image/png", url: "http://store/m2" });
+    // The new template's first snapshot waits until the test lets it through.
+    const listen = cloud.binding.documents.listen;
+    let release: (() => void) | undefined;
+    cloud.binding.documents.listen = (collection, id, onSnapshot, onError) => {
+      if (collection !== "templates" || id !== "t2") return listen(collection, id, onSnapshot, onError);
+      let open = true;
+      release = () => open && listen(collection, id, onSnapshot, onError);
+      return () => void (open = false);
+    };
+    const cachedTemplates: string[] = [];
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, key: string, value: string) {
+      if (key === "veltrano-cache") {
+        const cached = JSON.parse(value);
+        if (cached.facility) cachedTemplates.push(`${cached.facility.id}:${cached.templateDocs?.template?.id}:${cached.templateDocs?.template?.backgroundMedia}`);
+      }
+      return setItem.call(this, key, value);
+    });
+
+    const seen = renderStack();
+    await act(async () => seen.config.updateWorkspace("w1"));
+    await act(async () => seen.config.updateFacility("f1"));
+    await settle();
+    await act(async () => seen.config.updateFacility("f2"));
+    await settle();
+    expect(seen.config.facility?.id).toBe("f2");
+    expect(seen.config.baseTemplate).toBeUndefined();
+    expect(seen.config.templateDocs?.template.backgroundMedia).not.toBe("m2");
+
+    await act(async () => release?.());
+    await settle();
+    expect(seen.loading.status).toBe("done");
+    expect(seen.config.templateDocs!.template).toMatchObject({ id: "t2", backgroundMedia: "m2" });
+    expect(cachedTemplates.filter((entry) => entry.startsWith("f2:"))).toEqual(["f2:t2:m2"]);
+  });
 });

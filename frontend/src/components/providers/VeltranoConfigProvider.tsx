@@ -4,7 +4,9 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useState, t
 import type { IFacility, ITemplate, IWorkspace } from "@/types/common";
 import type { TemplateDocs } from "@/src/types";
 import { useDoc } from "@/utils/cloud";
-import { initialSelection, reconcile, type VeltranoCache } from "@/src/utils/configuration";
+import {
+  deriveBaseTemplate, followTemplateId, initialSelection, reconcile, type VeltranoCache,
+} from "@/src/utils/configuration";
 import { rebaseMediaUrls } from "@/src/utils/mediaCache";
 import { useVeltranoCache } from "@/src/utils/preferences";
 import { useTheme, type Theme } from "@/src/utils/theme";
@@ -50,13 +52,13 @@ export function VeltranoConfigProvider({ children, cache = true }: { children: R
   const [liveTemplate, templateStatus] = useDoc("templates", templateId);
 
   // A new version of the facility brings the template id back to the facility's template.
-  const facilityTemplateId = liveFacility?.template?.id;
   useEffect(() => {
-    if (liveFacility && facilityTemplateId) setTemplateId(facilityTemplateId);
-  }, [liveFacility, facilityTemplateId]);
+    if (liveFacility) setTemplateId((chosen) => followTemplateId(chosen, liveFacility));
+  }, [liveFacility]);
 
-  const baseTemplate: ITemplate | null | undefined =
-    !templateId ? undefined : templateStatus === "loading" && !liveTemplate ? undefined : (liveTemplate ?? null);
+  const baseTemplate = deriveBaseTemplate({
+    templateId, live: liveTemplate, status: templateStatus, facility: liveFacility,
+  });
 
   useEffect(() => {
     const step = reconcile(
