@@ -3,8 +3,8 @@ import type { MediaWithUrl, TemplateDocs } from "@/src/types";
 import { setCloudBinding } from "@/utils/cloud";
 import { createFakeCloud, type FakeCloud } from "@/utils/cloud/fake";
 import { resetFilesystemForTests } from "@/utils/filesystem";
-import { installFakeShell, type FakeShell } from "@/utils/shell/fake";
-import { createMediaSync, getCloudAssets, getFileExtension, allMediaFilesExist, type MediaSyncContext } from "./mediaCache";
+import { fakeFileSrc, installFakeShell, type FakeShell } from "@/utils/shell/fake";
+import { createMediaSync, getCloudAssets, getFileExtension, allMediaFilesExist, isSafeMediaId, type MediaSyncContext } from "./mediaCache";
 
 const DIR = "/data";
 const stamps = { created: 0, createdBy: "u", updated: 0, updatedBy: "u" };
@@ -80,6 +80,80 @@ describe("getCloudAssets", () => {
   });
 });
 
+// Ids as editors write them: one path segment of any letters is a usable file name.
+const USABLE_IDS: [string, string][] = [
+  ["letters and digits", "abc123"],
+  ["spaces and accents", "vue du port été"],
+  ["a dash, a sign and an emoji", "Plan n°2 — salle 🐙"],
+  ["URL characters", "a%20b#c?d&e=f+g"],
+  ["dots inside", "v1.2.final"],
+  ["leading dot", ".hidden"],
+  ["three dots", "..."],
+  ["other scripts", "日本語 Ελληνικά عربى"],
+  ["quotes and brackets", `it's "x" (1) [2] {3}`],
+];
+
+const UNUSABLE_IDS: [string, string][] = [
+  ["empty", ""],
+  ["the folder itself", "."],
+  ["the parent folder", ".."],
+  ["a slash", "a/b"],
+  ["a climb out", "../../etc"],
+  ["a backslash", "a\\b"],
+  ["a NUL", "a\u0000b"],
+  ["a line break", "a\nb"],
+  ["a tab", "a\tb"],
+  ["a delete character", "a\u007fb"],
+  ["a C1 control", "a\u0085b"],
+  ["a lone surrogate, no UTF-8 name", "a\ud800b"],
+];
+
+describe("isSafeMediaId", () => {
+  it.each(USABLE_IDS)("accepts %s", (_name, id) => expect(isSafeMediaId(id)).toBe(true));
+  it.each(UNUSABLE_IDS)("refuses %s", (_name, id) => expect(isSafeMediaId(id)).toBe(false));
+});
+
+describe("media with ids of any letters", () => {
+  it.each(USABLE_IDS)("%s: synced to its own file, then found by the offline check", async (_name, id) => {
+    // A video's cover lies in the images folder under the video's id, so the video has an id of its own.
+    const videoId = `${id} film`;
+    storeFile(`Workspaces/w/media/images/${id}`, "image/png", 10);
+    storeFile(`Workspaces/w/media/videos/${videoId}`, "video/mp4", 40);
+    storeFile(`Workspaces/w/media/images/${videoId}`, "image/jpeg", 5);
+    const start = docsWith([media(id, "image"), media(videoId, "video")]);
+    let docs: TemplateDocs | undefined = start;
+    const trace: string[] = [];
+    await createMediaSync({
+      setStatus: (s) => trace.push(s),
+      setAssetProgress: () => undefined,
+      setError: (e) => trace.push(`error:${e}`),
+      isCurrent: () => true,
+      updateTemplateDocs: (update) => (docs = update(docs)),
+    }).run(start);
+    expect(trace.at(-1)).toBe("done");
+    expect(shell.callsOf("download_file").map((a) => a.path)).toEqual(
+      expect.arrayContaining([`${DIR}/media/images/${id}.png`, `${DIR}/media/videos/${videoId}.mp4`, `${DIR}/media/images/${videoId}.jpg`]),
+    );
+    const [image, video] = docs!.media;
+    for (const url of [image.url, video.url, video.coverUrl!]) {
+      // Each URL names its file exactly, and is a well-formed address.
+      expect(new URL(url).href).toBe(url);
+      expect(url).not.toMatch(/[\s#?]/);
+    }
+    expect(await allMediaFilesExist(docs!.media)).toBe(true);
+    shell.files.delete(`${DIR}/media/videos/${videoId}.mp4`);
+    expect(await allMediaFilesExist(docs!.media)).toBe(false);
+  });
+
+  it.each(UNUSABLE_IDS)("%s is left out of the sync with a warning", async (_name, id) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    storeFile(`Workspaces/w/media/images/${id}`, "image/png", 10);
+    expect(await getCloudAssets([media(id, "image")])).toEqual([]);
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining("unusable id"));
+    expect(shell.callsOf("download_file")).toEqual([]);
+  });
+});
+
 describe("media sync", () => {
   function context(overrides: Partial<MediaSyncContext> = {}) {
     const trace: string[] = [];
@@ -112,9 +186,9 @@ describe("media sync", () => {
     expect(downloads).toEqual(expect.arrayContaining([`${DIR}/media/images/a.png`, `${DIR}/media/videos/v.mp4`, `${DIR}/media/images/v.jpg`]));
     expect(downloads.indexOf(`${DIR}/media/images/v.jpg`)).toBeGreaterThan(downloads.indexOf(`${DIR}/media/videos/v.mp4`));
     const [a, v] = docs()!.media;
-    expect(a.url).toContain(encodeURIComponent(`${DIR}/media/images/a.png`));
+    expect(a.url).toBe(fakeFileSrc(`${DIR}/media/images/a.png`));
     expect(a.downloadUrl).toBe("http://store/a");
-    expect(v.coverUrl).toContain(encodeURIComponent(`${DIR}/media/images/v.jpg`));
+    expect(v.coverUrl).toBe(fakeFileSrc(`${DIR}/media/images/v.jpg`));
   });
 
   it("downloads nothing when every file is present with its size, and still finishes", async () => {
@@ -186,7 +260,7 @@ describe("rebaseMediaUrls", () => {
     const { rebaseMediaUrls } = await import("./mediaCache");
     const old = `http://127.0.0.1:4444/oldSecret${encodeURIComponent(`${DIR}/media/images/a.png`).replace(/%2F/g, "/")}`;
     const [a, b] = rebaseMediaUrls(docsWith([{ ...media("a", "image"), url: old }, media("b", "image")]))!.media;
-    expect(a.url).toBe(`http://127.0.0.1:1/files/${encodeURIComponent(`${DIR}/media/images/a.png`)}`);
+    expect(a.url).toBe(`http://127.0.0.1:1/fakeSecret${DIR}/media/images/a.png`);
     expect(b.url).toBe("http://store/b");
   });
 });

@@ -29,8 +29,20 @@ const withExtension = (path: string, contentType?: string) => {
   return ext ? `${path}.${ext}` : path;
 };
 
-/** Only ids of this form become file names; anything else could steer the path. */
-export const isSafeMediaId = (id: string) => /^[A-Za-z0-9_-]+$/.test(id);
+// C0 and C1 control characters and DEL: never part of a file name here.
+const CONTROL = /[\u0000-\u001f\u007f-\u009f]/;
+const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+
+/**
+ * A media id becomes a file name, so it must be exactly one path segment: not empty, no "/" or "\\",
+ * no control character, not "." or "..", and text that has a UTF-8 form (no lone surrogate).
+ * Any letters, spaces and signs are fine; local-file URLs carry the name percent-encoded.
+ */
+export function isSafeMediaId(id: string): boolean {
+  return (
+    id.length > 0 && id !== "." && id !== ".." && !/[/\\]/.test(id) && !CONTROL.test(id) && !LONE_SURROGATE.test(id)
+  );
+}
 
 /** A plan entry; the cover is planned and checked like a file of its own. */
 export type PlannedAsset = CloudAsset & { coverStatus?: CloudAssetStatus; coverTotalBytes?: number };

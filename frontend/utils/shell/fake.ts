@@ -28,6 +28,16 @@ export type FakeShell = {
   uninstall: () => void;
 };
 
+/**
+ * The local-file URL as the shell makes it: its listener's address and secret, then the path with
+ * every byte other than A-Z a-z 0-9 - . _ ~ / percent-encoded.
+ */
+export function fakeFileSrc(path: string): string {
+  const encodeSegment = (segment: string) =>
+    encodeURIComponent(segment).replace(/[!'()*]/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase()}`);
+  return `http://127.0.0.1:1/fakeSecret${path.split("/").map(encodeSegment).join("/")}`;
+}
+
 export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const appData = options.appDataDir ?? "/home/kiosk/.local/share/com.brindova.desktop-application-veltrano";
   const listeners = new Map<string, Set<(event: ShellEvent) => void>>();
@@ -113,7 +123,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       set.add(h);
       return () => void set.delete(h);
     },
-    convertFileSrc: (p: string) => `http://127.0.0.1:1/files/${encodeURIComponent(p)}`,
+    convertFileSrc: fakeFileSrc,
   };
   setShellBridge(bridge);
   return shell;
