@@ -4,6 +4,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
+import { toPascalCase } from "../utils/pascalCase.mjs";
 import { markShapes } from "./artwork.mjs";
 
 const require = createRequire(import.meta.url);
@@ -113,9 +114,7 @@ export const gradientKeys = new Set([
   "recruiter", "technical-recruiting", "tessarine", "tradeshows-and-exhibits",
 ]);
 
-export function toPascalCase(text) {
-  return text.replace(/(^|-)([A-Za-z0-9_])/g, (_, _h, ch) => ch.toUpperCase());
-}
+export { toPascalCase };
 
 const attrName = (a) => ({ "fill-rule": "fillRule", "clip-rule": "clipRule" })[a] ?? a.replace(/-([a-z])/g, (_, c) => c.toUpperCase());
 

@@ -26,10 +26,7 @@ export function getApp(): WorkspaceScope {
   return "qyx";
 }
 
-/** "africa-middle-east" gives "AfricaMiddleEast", "badge-2" gives "Badge2"; a hyphen not followed by a word character stays. */
-export function toPascalCase(text: string): string {
-  return text.replace(/(^|-)([A-Za-z0-9_])/g, (_, _hyphen: string, ch: string) => ch.toUpperCase());
-}
+export { toPascalCase } from "./pascalCase.mjs";
 
 const alphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
