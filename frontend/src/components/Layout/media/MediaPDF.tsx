@@ -1,4 +1,5 @@
 import { PDFViewer } from "@/components/media";
+import { fillsColumn } from "./MediaVideo";
 import { useMediaDocument } from "./useMediaDocument";
 
 export type MediaPDFProps = {
@@ -21,6 +22,7 @@ export function MediaPDF({ mediaId, height, width, ...data }: MediaPDFProps) {
       scrollBarWidth={scrollBarAllowance}
       h={height}
       w={width}
+      {...(height === undefined && fillsColumn)}
       userSelect="none"
       pageProps={{ renderTextLayer: false }}
       {...data}

@@ -14,12 +14,15 @@ export type MediaVideoProps = {
   [data: `data-${string}`]: string | undefined;
 };
 
+/** Without a height the box takes the rest of its column: a percentage of a flexed height is not definite everywhere. */
+export const fillsColumn = { flex: 1, minH: 0 } as const;
+
 /**
  * A video of the template's media. While paused it waits behind its cover; a tap on the cover shows
  * the paused player, which the visitor starts with its controls. The paused state follows the
  * `paused` prop whenever that changes.
  */
-export function MediaVideo({ mediaId, height = "100%", width = "100%", paused = false, controls, ...data }: MediaVideoProps) {
+export function MediaVideo({ mediaId, height, width = "100%", paused = false, controls, ...data }: MediaVideoProps) {
   const media = useMediaDocument(mediaId);
   const [state, setState] = useState({ from: paused, paused, covered: paused });
   // A changed prop sets the state again (the cover comes back with a pause from outside).
@@ -27,7 +30,7 @@ export function MediaVideo({ mediaId, height = "100%", width = "100%", paused = 
   if (!media?.url) return null;
   const cover = state.covered && media.coverUrl ? media.coverUrl : undefined;
   return (
-    <Box h={height} w={width} {...data}>
+    <Box h={height ?? "100%"} w={width} {...(height === undefined && fillsColumn)} {...data}>
       <VideoPlayer
         src={media.url}
         cover={cover}
