@@ -75,8 +75,9 @@ bool is_redirect(int status) {
 
 struct transfer {
     transfer(const std::string& u, const std::string& p, const progress_sink& e, download_file_system& f,
-             download_target t, std::function<time_point()> clock, std::chrono::milliseconds stall)
-        : url(u), path(p), emit(e), fs(f), target(std::move(t)), now(std::move(clock)), stall_limit(stall) {}
+             download_target t, std::function<time_point()> clock, const download_options& o)
+        : url(u), path(p), emit(e), fs(f), target(std::move(t)), now(std::move(clock)), stall_limit(o.stall_limit),
+          options(o) {}
 
     const std::string& url;
     const std::string& path;
@@ -85,6 +86,7 @@ struct transfer {
     download_target target;
     std::function<time_point()> now;
     std::chrono::milliseconds stall_limit;
+    const download_options& options;
 
     // The response being read (reset at each status line).
     int status = 0;
@@ -145,10 +147,13 @@ struct transfer {
         }
         if (status < 200 || status > 299) return fail(get_failed());
         if (!length || length_invalid || chunked) return fail("Failed to get content length from '" + url + "'");
+        if (options.max_bytes && *length > *options.max_bytes)
+            return fail("The response from '" + url + "' is larger than allowed");
         file = download_temp_file::create_in(target.folder, target.name, fs);
         if (!file) return fail("Failed to create file '" + path + "'");
         progress.emplace(path, *length, now());
         body_started = true;
+        notify(options.on_started, *length);
         return true;
     }
 
@@ -158,6 +163,7 @@ struct transfer {
         // Bytes past the announced length are not part of the body; they are dropped.
         auto take = static_cast<std::size_t>(std::min<std::uint64_t>(size, progress->remaining()));
         if (take > 0 && !file->write(data, take)) return fail("Error while writing to file");
+        if (take > 0) notify(options.on_chunk, take);
         auto t = now();
         last_byte = t;
         if (progress->add_chunk(take, t)) {
@@ -177,6 +183,15 @@ struct transfer {
             return false;
         }
         return true;
+    }
+
+    template <typename F, typename T>
+    static void notify(const F& fn, T value) {
+        try {
+            if (fn) fn(value);
+        } catch (...) {
+            // A failed report does not stop the download.
+        }
     }
 
     bool fail(std::string text) {
@@ -243,14 +258,15 @@ std::optional<std::string> download_file(const std::string& url, const std::stri
     if (!clock) clock = [] { return std::chrono::steady_clock::now(); };
     download_file_system& files = options.files ? *options.files : system_file_system();
     transfer t(url, path, emit, files, options.target ? *options.target : target_of_path(path, files), std::move(clock),
-               options.stall_limit);
+               options);
 
     std::unique_ptr<CURL, easy_deleter> easy(curl_easy_init());
     std::unique_ptr<curl_slist, slist_deleter> headers(curl_slist_append(nullptr, "Accept: */*"));
     if (!easy || !headers) return t.get_failed();
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, options.protocols.c_str());
+    if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);

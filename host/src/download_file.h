@@ -42,11 +42,22 @@ struct download_options {
     // Where the file goes; when unset, target_of_path(path) at the start of the call. The folder
     // is held open for the whole call, so the file is created in that very folder.
     std::optional<download_target> target;
+    // Schemes that the address and every redirect may use (libcurl's protocol list).
+    std::string protocols = "http,https";
+    // A body announced longer than this is refused before anything is written.
+    std::optional<std::uint64_t> max_bytes;
+    // Certificate authorities to trust instead of the system's store; the system's when empty.
+    std::string ca_file;
+    // Called once the body's head is accepted, with its length, and then for every chunk written
+    // (the chunk's length), unthrottled. Failures in them do not stop the download.
+    std::function<void(std::uint64_t content_length)> on_started;
+    std::function<void(std::size_t chunk_length)> on_chunk;
 };
 
 // Fetches `url` into `path`. Returns std::nullopt once the whole body is written, otherwise one
-// of the command's error texts ("Failed to GET from '{url}'", ...). The body goes to a temporary
-// file beside the destination that replaces it only when complete: on failure it is untouched.
+// of the command's error texts ("Failed to GET from '{url}'", ..., "The response from '{url}' is
+// larger than allowed" past `max_bytes`). The body goes to a temporary file beside the
+// destination that replaces it only when complete: on failure it is untouched.
 // Temporary files of the same destination left by an interrupted earlier run are removed first.
 // Blocking: run it off the UI thread. Calls may run concurrently on different threads.
 std::optional<std::string> download_file(const std::string& url, const std::string& path,

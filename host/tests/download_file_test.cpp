@@ -493,3 +493,80 @@ TEST(download_file, goes_through_the_proxy_of_the_scheme_unless_the_host_is_exce
 }
 
 }  // namespace
+
+namespace {
+
+// What the self-update service asks of a download: a size cap, https only, per-chunk reports.
+TEST(download_file, a_size_cap_refuses_a_longer_body_before_writing_it) {
+    struct cap_case {
+        const char* name;
+        std::size_t body;
+        std::uint64_t cap;
+        bool accepted;
+    };
+    const cap_case cases[] = {
+        {"one byte over", 1001, 1000, false},
+        {"exactly the cap", 1000, 1000, true},
+        {"below the cap", 10, 1000, true},
+        {"far over", 50 * 1024 * 1024, 1000, false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        scratch_dir dir;
+        write_file(dir.path() / "pkg", "earlier");
+        http_server server([&](auto&, connection& c) {
+            // Announce the length; send the body only when it is small.
+            c.send(response_head(200, {"Content-Length: " + std::to_string(tc.body)}));
+            if (tc.body <= 2000) c.send(std::string(tc.body, 'p'));
+        });
+        host::download_options options;
+        options.max_bytes = tc.cap;
+        const auto url = server.url("/pkg");
+        const auto result = host::download_file(url, (dir.path() / "pkg").string(), {}, options);
+        if (tc.accepted) {
+            EXPECT_EQ(result, std::nullopt);
+            EXPECT_EQ(read_file(dir.path() / "pkg"), std::string(tc.body, 'p'));
+        } else {
+            EXPECT_EQ(result, "The response from '" + url + "' is larger than allowed");
+            EXPECT_EQ(read_file(dir.path() / "pkg"), "earlier");
+        }
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"pkg"});
+    }
+}
+
+TEST(download_file, reports_the_length_then_every_chunk_unthrottled) {
+    scratch_dir dir;
+    const std::string body = pattern(300000);
+    http_server server([&](auto&, connection& c) {
+        c.send(response_head(200, {"Content-Length: " + std::to_string(body.size())}));
+        for (std::size_t at = 0; at < body.size(); at += 1000) c.send(std::string_view(body).substr(at, 1000));
+    });
+    std::vector<std::uint64_t> started;
+    std::uint64_t chunks = 0, total = 0;
+    host::download_options options;
+    options.clock = frozen_clock;   // the 50 ms rule never lets a progress event through
+    options.on_started = [&](std::uint64_t length) { started.push_back(length); };
+    options.on_chunk = [&](std::size_t n) {
+        ++chunks;
+        total += n;
+    };
+    event_log log;
+    ASSERT_EQ(host::download_file(server.url("/f"), (dir.path() / "f").string(), log.sink(), options), std::nullopt);
+    EXPECT_EQ(started, std::vector<std::uint64_t>{body.size()});
+    EXPECT_EQ(total, body.size());
+    EXPECT_GT(chunks, 1u);
+    EXPECT_EQ(log.size(), 0u);
+}
+
+TEST(download_file, https_only_refuses_plain_http) {
+    scratch_dir dir;
+    http_server server([](auto&, connection& c) { c.send(response(200, "plain")); });
+    host::download_options options;
+    options.protocols = "https";
+    const auto url = server.url("/f");
+    EXPECT_EQ(host::download_file(url, (dir.path() / "f").string(), {}, options), "Failed to GET from '" + url + "'");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+}  // namespace

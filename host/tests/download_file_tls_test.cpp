@@ -1,10 +1,12 @@
 // HTTPS: a loopback server with a self-signed certificate is refused, since certificates are
-// checked against the system's trust store.
+// checked against the system's trust store, unless the caller names that certificate as its
+// authority; with https only, a redirect to http is refused.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
@@ -13,18 +15,21 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "download_file.h"
+#include "download_file_test_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Serves "ok" over TLS with a freshly made self-signed certificate for 127.0.0.1.
+// Serves `reply` (by default "ok") over TLS with a freshly made self-signed certificate for 127.0.0.1.
 class self_signed_server {
 public:
-    self_signed_server() {
+    explicit self_signed_server(std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok")
+        : m_reply(std::move(reply)) {
         m_key = EVP_EC_gen("P-256");
         m_cert = X509_new();
         X509_set_version(m_cert, 2);
@@ -63,6 +68,12 @@ public:
         EVP_PKEY_free(m_key);
     }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/f"; }
+    // The certificate in PEM form, to be trusted as its own authority.
+    void write_certificate(const std::string& path) const {
+        FILE* f = std::fopen(path.c_str(), "w");
+        PEM_write_X509(f, m_cert);
+        std::fclose(f);
+    }
 
 private:
     void run() {
@@ -78,8 +89,7 @@ private:
             if (SSL_accept(ssl) == 1) {
                 char buf[4096];
                 SSL_read(ssl, buf, sizeof buf);
-                const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-                SSL_write(ssl, reply, sizeof reply - 1);
+                SSL_write(ssl, m_reply.data(), static_cast<int>(m_reply.size()));
                 SSL_shutdown(ssl);
             }
             SSL_free(ssl);
@@ -87,6 +97,7 @@ private:
         }
     }
 
+    std::string m_reply;
     EVP_PKEY* m_key = nullptr;
     X509* m_cert = nullptr;
     SSL_CTX* m_ctx = nullptr;
@@ -120,6 +131,39 @@ TEST(download_file, refuses_a_server_certificate_the_system_does_not_trust) {
     const auto path = (dir / "f").string();
     EXPECT_EQ(host::download_file(server.url(), path, {}), "Failed to GET from '" + server.url() + "'");
     EXPECT_TRUE(fs::is_empty(dir));
+    fs::remove_all(dir);
+}
+
+TEST(download_file, trusts_a_server_signed_by_the_authority_it_is_given) {
+    self_signed_server server;
+    const auto dir = fs::temp_directory_path() / ("download-tls-ca-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    server.write_certificate((dir / "ca.pem").string());
+    host::download_options options;
+    options.ca_file = (dir / "ca.pem").string();
+    options.protocols = "https";
+    EXPECT_EQ(host::download_file(server.url(), (dir / "f").string(), {}, options), std::nullopt);
+    std::ifstream in(dir / "f");
+    std::string body;
+    std::getline(in, body);
+    EXPECT_EQ(body, "ok");
+    fs::remove_all(dir);
+}
+
+TEST(download_file, https_only_refuses_a_redirect_to_http) {
+    dltest::http_server plain([](auto&, dltest::connection& c) { c.send(dltest::response(200, "plain")); });
+    self_signed_server server("HTTP/1.1 302 Found\r\nLocation: " + plain.url("/f") +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    const auto dir = fs::temp_directory_path() / ("download-tls-redirect-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    server.write_certificate((dir / "ca.pem").string());
+    host::download_options options;
+    options.ca_file = (dir / "ca.pem").string();
+    options.protocols = "https";
+    EXPECT_EQ(host::download_file(server.url(), (dir / "f").string(), {}, options),
+              "Failed to GET from '" + server.url() + "'");
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_FALSE(fs::exists(dir / "f"));
     fs::remove_all(dir);
 }
 
