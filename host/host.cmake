@@ -2,7 +2,7 @@
 # end-to-end test, the host's unit tests, and the check of the Windows resources.
 find_package(nlohmann_json REQUIRED)
 
-add_library(host_main STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp)
+add_library(host_main STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/update_transport.cpp)
 target_include_directories(host_main PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(host_main PRIVATE -Wall -Wextra -Werror)
 target_link_libraries(host_main PUBLIC shell_core shell_webkitgtk host_download nlohmann_json::nlohmann_json)

@@ -15,6 +15,7 @@
 #include "engine.h"
 #include "shell/args.h"
 #include "shell/generated_context.h"
+#include "update_transport.h"
 
 namespace host {
 
@@ -133,7 +134,7 @@ int program_main() {
     // The shell with its default settings and its three services, in this order.
     std::vector<std::unique_ptr<shell::service>> services;
     services.push_back(shell::make_process_service());
-    services.push_back(shell::make_updater_service());
+    services.push_back(shell::make_updater_service(host::make_update_transport()));
     services.push_back(shell::make_fs_service());
     const shell::command_handler router = command_router;
 

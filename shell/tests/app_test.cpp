@@ -67,7 +67,7 @@ protected:
                            {"token", token.value_or(token_of(spec_of(webview)))}};
         json answer;
         app->on_page_message(webview, url, message.dump(), [&](const std::string& envelope) { answer = json::parse(envelope); });
-        ui.drain();
+        ui.drain_until([&] { return !answer.is_null(); });   // some services answer from a task
         return answer;
     }
     // Posts raw text; every message must be answered exactly once.
@@ -165,8 +165,18 @@ TEST_F(shell_app, dispatches_by_name_origin_and_permission) {
          "Command process.restart not allowed by ACL"},
         {"granted but not built", "main", main_url, "image.new", json::object(), false,
          "Command image.new is not supported by this shell"},
-        {"update check", "main", main_url, "updater.check", json::object(), false,
-         "The self-update service cannot check or install updates yet"},
+        {"update check in a build without a key", "main", main_url, "updater.check", json::object(), false,
+         "No update key is configured in this build"},
+        {"install without an id", "main", main_url, "updater.download_and_install", json::object(), false,
+         "invalid args `rid` for command `updater.download_and_install`: command updater.download_and_install missing "
+         "required key rid"},
+        {"install of an unknown update", "main", main_url, "updater.download_and_install", {{"rid", 7}}, false,
+         "There is no pending update with the id 7"},
+        {"install with a bad event name", "main", main_url, "updater.download_and_install",
+         {{"rid", 1}, {"event", "x'); alert(1); ('"}}, false,
+         "Event names may hold only letters, digits and - / : _ 'x'); alert(1); (''"},
+        {"download alone is not built", "main", main_url, "updater.download", json::object(), false,
+         "Command updater.download is not supported by this shell"},
         {"tool header hides its window", "toolTitle-k1", header_url, "window.hide", json::object(), true, nullptr},
         {"tool header may not show", "toolTitle-k1", header_url, "window.show", json::object(), false,
          "Command window.show not allowed by ACL"},

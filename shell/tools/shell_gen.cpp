@@ -224,9 +224,22 @@ std::string window_code(const json& w) {
     return c.str();
 }
 
+// Options after the pubkey: "version=<v>" builds the context with another application version,
+// "test_ca=<file>" makes the update service trust that authority (test builds only). A pubkey
+// given as "@<file>" is read from that file.
 int generate_context(const fs::path& config, const fs::path& out_cpp, const std::string& endpoint,
-                     const std::string& pubkey) {
-    const json app = json::parse(read_file(config / "application.json"));
+                     std::string pubkey, const std::vector<std::string>& options) {
+    json app = json::parse(read_file(config / "application.json"));
+    std::string test_ca;
+    for (const auto& o : options) {
+        if (o.starts_with("version=")) app["version"] = o.substr(8);
+        else if (o.starts_with("test_ca=")) test_ca = o.substr(8);
+        else throw std::runtime_error("unknown context option " + o);
+    }
+    if (pubkey.starts_with("@")) {
+        pubkey = read_file(pubkey.substr(1));
+        while (!pubkey.empty() && (pubkey.back() == '\n' || pubkey.back() == '\r' || pubkey.back() == ' ')) pubkey.pop_back();
+    }
     for (const char* key : {"productName", "version", "identifier"})
         if (!app.contains(key) || !app[key].is_string()) throw std::runtime_error(std::string("application.json needs ") + key);
     if (!endpoint.starts_with("https://") || !endpoint.ends_with("veltrano/latest.json"))
@@ -277,6 +290,7 @@ int generate_context(const fs::path& config, const fs::path& out_cpp, const std:
         c << "    c.security.asset_scope.push_back(" << cpp_string(s.get<std::string>()) << ");\n";
     c << "    c.updater.endpoints = {" << cpp_string(endpoint) << "};\n"
       << "    c.updater.pubkey = " << cpp_string(pubkey) << ";\n"
+      << "    c.updater.test_ca_file = " << cpp_string(test_ca) << ";\n"
       << "    c.permissions.allow = {\n";
     for (const auto& [op, patterns] : allow) {
         c << "        {" << cpp_string(op) << ", {";
@@ -297,8 +311,10 @@ int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "assets" && argc == 5) return generate_assets(argv[2], argv[3], argv[4]);
-        if (mode == "context" && argc == 6) return generate_context(argv[2], argv[3], argv[4], argv[5]);
-        std::cerr << "usage: shell_gen assets <folder> <out.cpp> <out.bin> | context <config> <out.cpp> <endpoint> <pubkey>\n";
+        if (mode == "context" && argc >= 6)
+            return generate_context(argv[2], argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
+        std::cerr << "usage: shell_gen assets <folder> <out.cpp> <out.bin> | context <config> <out.cpp> <endpoint> <pubkey>"
+                     " [version=<v>] [test_ca=<file>]\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "shell_gen: " << e.what() << "\n";

@@ -1,4 +1,4 @@
-// The core services: app, event, path, window, webview; and process control and self-update.
+// The core services: app, event, path, window, webview; and process control.
 #include <cctype>
 #include <filesystem>
 
@@ -9,6 +9,13 @@
 namespace shell {
 
 using nlohmann::json;
+
+bool valid_event_name(std::string_view event) {
+    if (event.empty()) return false;
+    for (unsigned char c : event)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '/' && c != ':') return false;
+    return true;
+}
 
 namespace {
 
@@ -41,13 +48,6 @@ public:
         msg.reply.reject("Command " + msg.name + " not found");
     }
 };
-
-bool valid_event_name(std::string_view event) {
-    if (event.empty()) return false;
-    for (unsigned char c : event)
-        if (!std::isalnum(c) && c != '-' && c != '_' && c != '/' && c != ':') return false;
-    return true;
-}
 
 std::string event_arg(const json& args, std::string_view command) {
     std::string event = require_string(args, "event", command);
@@ -260,18 +260,6 @@ public:
     }
 };
 
-class updater_service final : public service {
-public:
-    std::string_view name() const override { return "updater"; }
-    void on_register(app& owner) override { m_settings = owner.context().updater; }
-    void call(app&, std::string_view, invoke_message& msg) override {
-        msg.reply.reject("The self-update service cannot check or install updates yet");
-    }
-
-private:
-    updater_config m_settings;
-};
-
 }  // namespace
 
 std::unique_ptr<service> make_app_service() { return std::make_unique<app_service>(); }
@@ -280,6 +268,5 @@ std::unique_ptr<service> make_path_service() { return std::make_unique<path_serv
 std::unique_ptr<service> make_window_service() { return std::make_unique<window_service>(); }
 std::unique_ptr<service> make_webview_service() { return std::make_unique<webview_service>(); }
 std::unique_ptr<service> make_process_service() { return std::make_unique<process_service>(); }
-std::unique_ptr<service> make_updater_service() { return std::make_unique<updater_service>(); }
 
 }  // namespace shell

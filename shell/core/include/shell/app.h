@@ -105,9 +105,15 @@ public:
     virtual void call(app& owner, std::string_view operation, invoke_message& msg) = 0;
 };
 
+namespace update { class transport; }
+
 std::unique_ptr<service> make_process_service();
-std::unique_ptr<service> make_updater_service();
+// The self-update service; checks and installs go over `transport` (without one they fail).
+std::unique_ptr<service> make_updater_service(std::shared_ptr<update::transport> transport = nullptr);
 std::unique_ptr<service> make_fs_service();
+
+// What event names may hold: letters, digits and - / : _ (not empty).
+bool valid_event_name(std::string_view event);
 
 struct shell_settings {
     bool console_to_stderr = false;

@@ -62,6 +62,7 @@ struct security_config {
 struct updater_config {
     std::vector<std::string> endpoints;
     std::string pubkey;                        // empty: no key configured in this build
+    std::string test_ca_file;                  // test builds only: the feed's authority instead of the system's
 };
 
 struct window_icon {
