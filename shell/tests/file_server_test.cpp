@@ -1,9 +1,18 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "shell/file_server.h"
 #include "test_support.h"
@@ -166,6 +175,153 @@ TEST_F(local_files, listener_streams_ranges_and_keeps_connections_alive) {
 
     const std::string refused = exchange(server.port(), "GET " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(refused.starts_with("HTTP/1.1 403")) << refused;
+}
+
+// A connection that only connects (the handshake may still be pending): what any local process
+// can open by the thousand without knowing the secret.
+int idle_connection(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    (void)::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+// One GET of `target` with a generous bound on the wait; the status line, or "" when no answer came.
+std::string status_of(std::uint16_t port, const std::string& target) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval limit{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string out;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const std::string request =
+            "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out.substr(0, out.find("\r\n"));
+}
+
+// CPU seconds a process has used, and its thread count, from /proc.
+double cpu_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+int threads_of(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+TEST_F(local_files, listener_keeps_answering_when_local_processes_hold_idle_connections) {
+    // The listener runs in a child whose descriptor limit is low (64); the idle connections come
+    // from here, so only the listener's side runs out.
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rlimit low{64, 64};
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        shell::file_server server(scope);
+        const std::string line = std::to_string(server.port()) + " " + server.url_for((dirs.app_data / "a/b/c/deep.txt").string());
+        (void)!::write(report[1], line.data(), line.size());
+        ::close(report[1]);
+        while (true) ::pause();
+    }
+    ::close(report[1]);
+    char buf[512];
+    const ssize_t got = ::read(report[0], buf, sizeof buf);
+    ::close(report[0]);
+    ASSERT_GT(got, 0);
+    std::istringstream line(std::string(buf, static_cast<std::size_t>(got)));
+    std::uint16_t port = 0;
+    std::string url;
+    line >> port >> url;
+    const std::string target = url.substr(url.find('/', 7));
+
+    std::vector<int> idle;
+    for (int i = 0; i < 1100; ++i) idle.push_back(idle_connection(port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(status_of(port, target), "HTTP/1.1 200 OK") << "request " << i;
+    // Held connections cost neither a thread each nor a spinning accept.
+    const double before = cpu_seconds(child);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(cpu_seconds(child) - before, 0.5);
+    EXPECT_LE(threads_of(child), 12);
+    for (int i = 0; i < 200; ++i) idle.push_back(idle_connection(port));
+    EXPECT_EQ(status_of(port, target), "HTTP/1.1 200 OK") << "after a second wave";
+    for (int fd : idle) ::close(fd);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(local_files, idle_and_slow_connections_are_closed_after_the_idle_time) {
+    shell::file_server_limits limits;
+    limits.idle_timeout = std::chrono::milliseconds(300);
+    shell::file_server server(scope, limits);
+    const auto closed_by_server = [](int fd) {
+        const timeval limit{20, 0};
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char c;
+        std::string got;
+        ssize_t n;
+        while ((n = ::recv(fd, &c, 1, 0)) > 0) got += c;
+        return n == 0 ? got : "(still open)";
+    };
+    const int silent = idle_connection(server.port());
+    // Bytes that trickle in without ever completing the head do not keep a connection.
+    const int trickle = idle_connection(server.port());
+    std::thread slow([&] {
+        for (int i = 0; i < 40; ++i) {
+            if (::send(trickle, "G", 1, MSG_NOSIGNAL) != 1) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    // A kept-alive connection that asks nothing more after its answer goes as well.
+    const int kept = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(server.port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(kept, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const std::string url = server.url_for((dirs.app_data / "a/b/c/deep.txt").string());
+    const std::string request = "GET " + url.substr(url.find('/', 7)) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                std::to_string(server.port()) + "\r\n\r\n";
+    ::send(kept, request.data(), request.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(closed_by_server(silent), "");
+    EXPECT_TRUE(closed_by_server(kept).ends_with("\r\n\r\ndeep"));
+    slow.join();
+    EXPECT_EQ(closed_by_server(trickle), "");
+    for (int fd : {silent, trickle, kept}) ::close(fd);
+}
+
+TEST_F(local_files, thousands_of_idle_connections_hold_no_thread_each) {
+    shell::file_server server(scope);
+    const int baseline = threads_of(::getpid());
+    std::vector<int> idle;
+    for (int i = 0; i < 2000; ++i) idle.push_back(idle_connection(server.port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string url = server.url_for((dirs.app_data / "video.mp4").string());
+    EXPECT_EQ(status_of(server.port(), url.substr(url.find('/', 7))), "HTTP/1.1 200 OK");
+    EXPECT_LE(threads_of(::getpid()), baseline + 8);
+    for (int fd : idle) ::close(fd);
 }
 
 }  // namespace

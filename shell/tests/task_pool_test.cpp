@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,8 +55,24 @@ TEST(task_pool, runs_at_most_its_bound_at_once_and_queues_the_rest_in_order) {
         ASSERT_TRUE(g.wait_for([&] { return g.done == 50; }));
     }
     EXPECT_EQ(g.most, 4);
-    // The first four started together; after them, tasks start in the order they were posted.
-    for (std::size_t i = 5; i < g.order.size(); ++i) EXPECT_LT(g.order[i - 1], g.order[i]) << i;
+    // While the gate was shut, the four that ran were the first four posted; every task ran once.
+    std::vector<int> first(g.order.begin(), g.order.begin() + 4);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3}));
+    std::vector<int> all = g.order;
+    std::sort(all.begin(), all.end());
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)], i);
+}
+
+TEST(task_pool, one_worker_runs_the_queue_in_call_order) {
+    std::vector<int> order;
+    {
+        shell::task_pool pool(1);
+        for (int i = 0; i < 20; ++i) pool.post([&order, i] { order.push_back(i); });
+    }
+    std::vector<int> expected(20);
+    for (int i = 0; i < 20; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
 }
 
 TEST(task_pool, a_throwing_task_does_not_end_its_worker) {

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
@@ -23,6 +26,7 @@
 
 #include "shell/content_type.h"
 #include "shell/random_token.h"
+#include "shell/task_pool.h"
 
 namespace shell {
 
@@ -251,123 +255,293 @@ bool write_answer(int fd, file_answer answer) {
     return ok;
 }
 
+// One connection of the listener and what it has read so far.
+struct file_connection {
+    int fd = -1;
+    std::string buffer;
+    // Since when it waits for its next request: accepted, or its last answer sent. A request head
+    // must be whole within the idle time-out of this, however slowly its bytes trickle in.
+    std::chrono::steady_clock::time_point waiting_since;
+};
+
+// The request head at the front of `buffer`, removed from it; nullopt when it is malformed.
+std::optional<std::pair<http_request, bool>> take_request(std::string& buffer, std::size_t end) {
+    http_request request;
+    std::string_view text(buffer.data(), end);
+    auto line_end = text.find("\r\n");
+    std::string_view line = text.substr(0, line_end);
+    const auto sp1 = line.find(' '), sp2 = line.rfind(' ');
+    if (sp1 == std::string_view::npos || sp2 == sp1) return std::nullopt;
+    request.method = std::string(line.substr(0, sp1));
+    request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
+    bool keep_alive = line.substr(sp2 + 1) == "HTTP/1.1";
+    std::string_view rest = line_end == std::string_view::npos ? std::string_view{} : text.substr(line_end + 2);
+    while (!rest.empty()) {
+        const auto e = rest.find("\r\n");
+        std::string_view h = rest.substr(0, e);
+        rest = e == std::string_view::npos ? std::string_view{} : rest.substr(e + 2);
+        const auto colon = h.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view value = h.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        request.headers.emplace_back(std::string(h.substr(0, colon)), std::string(value));
+    }
+    buffer.erase(0, end + 4);
+    if (auto c = request.header("Connection"); c && iequals(*c, "close")) keep_alive = false;
+    if (request.header("Content-Length") || request.header("Transfer-Encoding")) keep_alive = false;
+    return std::pair{std::move(request), keep_alive};
+}
+
+constexpr std::size_t max_head_bytes = 64 * 1024;
+
 }  // namespace
 
+// One thread waits on every idle connection at once (poll) and hands each complete request to a
+// small pool of workers, which answer it and give the connection back. An idle connection costs a
+// descriptor, not a thread; idle ones time out, the oldest idle one makes room when the cap or the
+// descriptor limit is reached, and a failed accept backs off instead of spinning.
 struct file_server::impl {
     path_scope scope;
     std::string secret;
     std::string host;
     std::uint16_t port = 0;
+    file_server_limits limits;
     int listen_fd = -1;
-    std::thread acceptor;
-    std::mutex lock;
-    std::condition_variable idle;
-    std::vector<int> connections;
-    bool stopping = false;
+    int wake_read = -1, wake_write = -1;
+    std::thread loop;
+    std::unique_ptr<task_pool> workers;
 
-    void serve(int fd) {
-        std::string buffer;
+    std::mutex lock;
+    bool stopping = false;
+    std::vector<file_connection> returned;     // given back by workers, to wait for their next request
+    std::vector<int> in_service;               // being answered (shut down when stopping)
+
+    void wake() {
+        const char c = 1;
+        (void)!::write(wake_write, &c, 1);
+    }
+
+    // Answers the requests at the front of the connection's buffer; false when it should close.
+    bool answer(file_connection& c) {
+        std::size_t end;
+        while ((end = c.buffer.find("\r\n\r\n")) != std::string::npos) {
+            auto request = take_request(c.buffer, end);
+            if (!request) return false;
+            if (!write_answer(c.fd, answer_file_request(request->first, scope, secret, host)) || !request->second)
+                return false;
+        }
+        return c.buffer.size() <= max_head_bytes;
+    }
+
+    void serve(file_connection c) {
+        const bool keep = answer(c);
+        std::lock_guard guard(lock);
+        std::erase(in_service, c.fd);
+        if (!keep || stopping) {
+            ::close(c.fd);
+            return;
+        }
+        c.waiting_since = std::chrono::steady_clock::now();
+        returned.push_back(std::move(c));
+        wake();
+    }
+
+    void hand_off(file_connection c) {
+        {
+            std::lock_guard guard(lock);
+            in_service.push_back(c.fd);
+        }
+        auto shared = std::make_shared<file_connection>(std::move(c));
+        if (!workers->post([this, shared] { serve(std::move(*shared)); }))
+            serve(std::move(*shared));    // no worker could start: answer here rather than drop it
+    }
+
+    // Reads what has arrived; false when the peer closed or the head grew too large.
+    static bool read_some(file_connection& c) {
         char chunk[8192];
         while (true) {
-            std::size_t end;
-            while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-                if (buffer.size() > 64 * 1024) return;
-                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return;
-                buffer.append(chunk, static_cast<std::size_t>(n));
+            const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) {
+                c.buffer.append(chunk, static_cast<std::size_t>(n));
+                if (c.buffer.size() > max_head_bytes) return false;
+                continue;
             }
-            http_request request;
-            std::string_view text(buffer.data(), end);
-            auto line_end = text.find("\r\n");
-            std::string_view line = text.substr(0, line_end);
-            const auto sp1 = line.find(' '), sp2 = line.rfind(' ');
-            if (sp1 == std::string_view::npos || sp2 == sp1) return;
-            request.method = std::string(line.substr(0, sp1));
-            request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
-            bool keep_alive = line.substr(sp2 + 1) == "HTTP/1.1";
-            std::string_view rest = line_end == std::string_view::npos ? std::string_view{} : text.substr(line_end + 2);
-            while (!rest.empty()) {
-                const auto e = rest.find("\r\n");
-                std::string_view h = rest.substr(0, e);
-                rest = e == std::string_view::npos ? std::string_view{} : rest.substr(e + 2);
-                const auto colon = h.find(':');
-                if (colon == std::string_view::npos) continue;
-                std::string_view value = h.substr(colon + 1);
-                while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-                while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-                request.headers.emplace_back(std::string(h.substr(0, colon)), std::string(value));
-            }
-            buffer.erase(0, end + 4);
-            if (auto c = request.header("Connection"); c && iequals(*c, "close")) keep_alive = false;
-            if (request.header("Content-Length") || request.header("Transfer-Encoding")) keep_alive = false;
-            if (!write_answer(fd, answer_file_request(request, scope, secret, host)) || !keep_alive) return;
+            if (n < 0 && errno == EINTR) continue;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         }
     }
 
-    void accept_loop() {
+    void run() {
+        using clock = std::chrono::steady_clock;
+        std::vector<file_connection> idle;
+        std::vector<pollfd> polled;
+        clock::time_point accept_paused_until{};
         while (true) {
+            {
+                std::lock_guard guard(lock);
+                if (stopping) break;
+                for (auto& c : returned) idle.push_back(std::move(c));
+                returned.clear();
+            }
+            // Connections that already hold a whole request go to the workers.
+            for (auto it = idle.begin(); it != idle.end();) {
+                if (it->buffer.find("\r\n\r\n") != std::string::npos) {
+                    hand_off(std::move(*it));
+                    it = idle.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            const auto now = clock::now();
+            for (auto it = idle.begin(); it != idle.end();) {
+                if (now - it->waiting_since >= limits.idle_timeout) {
+                    ::close(it->fd);
+                    it = idle.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            polled.clear();
+            const bool accepting = now >= accept_paused_until;
+            polled.push_back({wake_read, POLLIN, 0});
+            polled.push_back({accepting ? listen_fd : -1, POLLIN, 0});
+            for (const auto& c : idle) polled.push_back({c.fd, POLLIN, 0});
+            auto next = now + limits.idle_timeout;
+            for (const auto& c : idle) next = std::min(next, c.waiting_since + limits.idle_timeout);
+            if (!accepting) next = std::min(next, accept_paused_until);
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+            const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(wait, 0)));
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            if (polled[0].revents & POLLIN) {
+                char drain[256];
+                while (::read(wake_read, drain, sizeof drain) > 0) {
+                }
+            }
+            // Idle connections with news: read it; a closed or overgrown one goes.
+            std::vector<file_connection> still_idle;
+            still_idle.reserve(idle.size());
+            for (std::size_t i = 0; i < idle.size(); ++i) {
+                const short events = polled[i + 2].revents;
+                if (events & (POLLIN | POLLHUP | POLLERR)) {
+                    if (!read_some(idle[i])) {
+                        ::close(idle[i].fd);
+                        continue;
+                    }
+                }
+                still_idle.push_back(std::move(idle[i]));
+            }
+            idle = std::move(still_idle);
+            if (accepting && (polled[1].revents & POLLIN)) accept_new(idle, accept_paused_until);
+        }
+        for (auto& c : idle) ::close(c.fd);
+    }
+
+    // Makes room by closing the connection that has waited longest for a request. One whose request
+    // has arrived meanwhile (not yet seen by poll) is answered instead, and the next oldest goes.
+    bool evict_oldest(std::vector<file_connection>& idle) {
+        while (!idle.empty()) {
+            auto oldest = std::min_element(idle.begin(), idle.end(), [](const auto& a, const auto& b) {
+                return a.waiting_since < b.waiting_since;
+            });
+            file_connection c = std::move(*oldest);
+            idle.erase(oldest);
+            if (read_some(c) && c.buffer.find("\r\n\r\n") != std::string::npos) {
+                hand_off(std::move(c));
+                continue;
+            }
+            ::close(c.fd);
+            return true;
+        }
+        return false;
+    }
+
+    void accept_new(std::vector<file_connection>& idle, std::chrono::steady_clock::time_point& paused_until) {
+        for (int round = 0; round < 64; ++round) {
             const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // Out of descriptors: free one if an idle connection can go, else wait a little.
+                    if (evict_oldest(idle)) continue;
+                    paused_until = std::chrono::steady_clock::now() + limits.accept_backoff;
+                }
+                return;    // EAGAIN: nothing more waiting
+            }
+            std::size_t busy;
+            {
                 std::lock_guard guard(lock);
-                if (stopping) return;
+                busy = in_service.size() + returned.size();
+            }
+            if (idle.size() + busy >= limits.max_connections && !evict_oldest(idle)) {
+                ::close(fd);
                 continue;
             }
             int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            {
-                std::lock_guard guard(lock);
-                if (stopping) {
-                    ::close(fd);
-                    return;
-                }
-                connections.push_back(fd);
-            }
-            std::thread([this, fd] {
-                serve(fd);
-                std::lock_guard guard(lock);
-                connections.erase(std::find(connections.begin(), connections.end(), fd));
+            // A reader that stops reading cannot hold a worker for ever.
+            const timeval send_limit{static_cast<time_t>(limits.send_timeout.count() / 1000),
+                                     static_cast<suseconds_t>(limits.send_timeout.count() % 1000 * 1000)};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
+            file_connection c{fd, {}, std::chrono::steady_clock::now()};
+            if (!read_some(c)) {
                 ::close(fd);
-                idle.notify_all();
-            }).detach();
+                continue;
+            }
+            idle.push_back(std::move(c));
         }
     }
 };
 
-file_server::file_server(path_scope scope) : m_impl(std::make_shared<impl>()) {
+file_server::file_server(path_scope scope, file_server_limits limits) : m_impl(std::make_shared<impl>()) {
     m_impl->scope = std::move(scope);
     m_impl->secret = random_token();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Keep room for the files the answers open and for the rest of the process.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        limits.max_connections = std::max<std::size_t>(1, std::min<std::size_t>(limits.max_connections, files.rlim_cur / 4));
+    m_impl->limits = limits;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) throw std::runtime_error(std::string("cannot create the file listener: ") + std::strerror(errno));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    int wake[2];
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         const std::string reason = std::strerror(errno);
         ::close(fd);
         throw std::runtime_error("cannot listen on 127.0.0.1: " + reason);
     }
     m_impl->listen_fd = fd;
+    m_impl->wake_read = wake[0];
+    m_impl->wake_write = wake[1];
     m_impl->port = ntohs(address.sin_port);
     m_impl->host = "127.0.0.1:" + std::to_string(m_impl->port);
-    m_impl->acceptor = std::thread([state = m_impl] { state->accept_loop(); });
+    m_impl->workers = std::make_unique<task_pool>(limits.workers);
+    m_impl->loop = std::thread([state = m_impl.get()] { state->run(); });
 }
 
 file_server::~file_server() {
     {
         std::lock_guard guard(m_impl->lock);
         m_impl->stopping = true;
-        for (int fd : m_impl->connections) ::shutdown(fd, SHUT_RDWR);
+        for (int fd : m_impl->in_service) ::shutdown(fd, SHUT_RDWR);
     }
-    ::shutdown(m_impl->listen_fd, SHUT_RDWR);
-    m_impl->acceptor.join();
+    m_impl->wake();
+    m_impl->loop.join();
+    m_impl->workers.reset();    // answers in progress end (their sockets are shut down); workers joined
+    for (auto& c : m_impl->returned) ::close(c.fd);
     ::close(m_impl->listen_fd);
-    std::unique_lock guard(m_impl->lock);
-    m_impl->idle.wait(guard, [&] { return m_impl->connections.empty(); });
+    ::close(m_impl->wake_read);
+    ::close(m_impl->wake_write);
 }
 
 std::uint16_t file_server::port() const { return m_impl->port; }

@@ -1,6 +1,7 @@
 #pragma once
 // The loopback HTTP listener that serves files of the application-data directory to the pages
 // (the toolkit's media engine loads video only from http(s), not from a custom scheme).
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,11 +47,20 @@ std::string percent_encode_path(std::string_view path);
 file_answer answer_file_request(const http_request& request, const path_scope& scope, std::string_view secret,
                                 std::string_view host);
 
+// How much the listener gives any local process, with or without the secret.
+struct file_server_limits {
+    std::size_t max_connections = 256;                      // also at most a quarter of the descriptor limit
+    std::size_t workers = 8;                                // requests answered at once
+    std::chrono::milliseconds idle_timeout{15000};          // a connection without a whole request head
+    std::chrono::milliseconds send_timeout{30000};          // a reader that stops reading
+    std::chrono::milliseconds accept_backoff{100};          // out of descriptors with nothing to close
+};
+
 class file_server {
 public:
     // Binds 127.0.0.1 on a port the system chooses and makes a new random secret.
     // Throws std::runtime_error when the socket cannot be set up.
-    explicit file_server(path_scope scope);
+    explicit file_server(path_scope scope, file_server_limits limits = {});
     ~file_server();
     file_server(const file_server&) = delete;
     file_server& operator=(const file_server&) = delete;
