@@ -30,6 +30,20 @@ describe("reconcile", () => {
     expect(reconcile(inputs, structuredClone({ facility, templateDocs: docs(), workspace }))).toEqual({ kind: "none" });
   });
 
+  it.each<[string, Partial<IWorkspace> & Record<string, unknown>]>([
+    ["a date", { updated: new Date(Date.UTC(2026, 0, 1)) as unknown as number }],
+    ["a nested undefined", { branding: { color: { primary: "#123" }, logo: undefined } as IWorkspace["branding"] }],
+    ["a value with its own JSON form", { stamp: { seconds: 1, toJSON: () => 1000 } }],
+  ])("leaves the stored copy alone when only JSON tells them apart: %s", (_name, fields) => {
+    const live = { ...workspace, ...fields } as IWorkspace;
+    const inputs = { workspace: live, facility, baseTemplate: template, templateDocs: docs() };
+    const step = reconcile(inputs, undefined);
+    expect(step.kind).toBe("store-cache");
+    // What local storage gives back of what was stored.
+    const stored = JSON.parse(JSON.stringify((step as { cache: unknown }).cache));
+    expect(reconcile(inputs, stored)).toEqual({ kind: "none" });
+  });
+
   it("never caches another workspace's template with this workspace", () => {
     const other = docs({ ...template, workspaceId: "w2" });
     expect(reconcile({ workspace, facility, baseTemplate: template, templateDocs: other }, undefined)).toEqual({ kind: "none" });

@@ -1,6 +1,6 @@
 // The kiosk configuration's rules as plain functions: what to ask for next from what has arrived,
 // and what to keep in the local cache. The provider only feeds them live documents.
-import isEqual from "lodash-es/isEqual";
+import { isSameJson } from "@/utils/json";
 import type { FetchStatus, IFacility, ITemplate, IWorkspace } from "@/types/common";
 import type { TemplateDocs } from "@/src/types";
 
@@ -40,7 +40,9 @@ export function reconcile(inputs: ConfigurationInputs, stored: VeltranoCache | u
   // keeps the last pair that belongs together until the new template's run is done.
   if (templateDocs && baseTemplate && templateDocs.template.id !== baseTemplate.id) return { kind: "none" };
   const cache: VeltranoCache = { facility: facility ?? undefined, templateDocs, workspace };
-  return isEqual(stripUndefined(cache), stripUndefined(stored ?? {})) ? { kind: "none" } : { kind: "store-cache", cache };
+  // The stored copy has been through JSON: compare JSON forms, or a value that JSON changes (a date,
+  // an undefined field) would make every pass store the cache again.
+  return isSameJson(stripUndefined(cache), stripUndefined(stored ?? {})) ? { kind: "none" } : { kind: "store-cache", cache };
 }
 
 const stripUndefined = (cache: VeltranoCache) =>

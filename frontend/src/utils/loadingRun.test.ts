@@ -53,6 +53,14 @@ describe("runLoading", () => {
     expect(trace).toEqual(expected);
   });
 
+  it("reads nothing again when the cached template differs from the live one only in JSON form", async () => {
+    const { fx } = effects();
+    const live = makeTemplate({ updated: new Date(5) as unknown as number, logo: undefined });
+    const cached = JSON.parse(JSON.stringify(makeDocs(live))) as TemplateDocs;
+    await runLoading({ online: true, baseTemplate: live, templateDocs: cached }, fx);
+    expect(fx.getDocuments).not.toHaveBeenCalled();
+  });
+
   it("reads again when the facility's overrides change the effective template", async () => {
     const { fx } = effects();
     const facility = { id: "f", title: "F", workspaceId: "w1", template: { id: "t1", title: "Local" }, ...stamps } as IFacility;

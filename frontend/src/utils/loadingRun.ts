@@ -1,6 +1,6 @@
 // One loading run: from the base template and the facility's overrides to the template's
 // documents, then on to the media cache. Framework-free; the provider supplies the effects.
-import isEqual from "lodash-es/isEqual";
+import { isSameJson } from "@/utils/json";
 import type { IFacility, ITemplate } from "@/types/common";
 import type { TemplateDocs } from "@/src/types";
 import { mergeObjects } from "@/utils/helpers";
@@ -59,7 +59,8 @@ export async function runLoading(input: RunInput, fx: RunEffects): Promise<void>
 
   const effective = getEffectiveTemplate(input.baseTemplate, input.facility);
   let docs = input.templateDocs;
-  if (!docs || !isEqual(docs.template, effective)) {
+  // The cached bundle has been through JSON; a template equal in JSON form needs no new reads.
+  if (!docs || !isSameJson(docs.template, effective)) {
     fx.setStatus("getting-documents");
     try {
       docs = await fx.getDocuments(effective);

@@ -1,15 +1,16 @@
-// Documents through the hosted document database's own client.
+// Documents through the hosted document database's own client, handed out as plain JSON.
 import {
   addDoc, collection as collectionRef, deleteDoc, doc, getDoc, onSnapshot, updateDoc,
   type Firestore,
 } from "firebase/firestore";
 import type { DocumentsBinding } from "./bindingTypes";
+import { toPlainFields } from "./firestoreValues";
 
 export function createFirestoreDocuments(db: Firestore): DocumentsBinding {
   return {
     async get(collection, id) {
       const snapshot = await getDoc(doc(db, collection, id));
-      return snapshot.exists() ? { id: snapshot.id, data: snapshot.data() } : null;
+      return snapshot.exists() ? { id: snapshot.id, data: toPlainFields(snapshot.data()) } : null;
     },
     async update(collection, id, fields) {
       await updateDoc(doc(db, collection, id), fields);
@@ -23,7 +24,7 @@ export function createFirestoreDocuments(db: Firestore): DocumentsBinding {
     listen(collection, id, onNext, onError) {
       return onSnapshot(
         doc(db, collection, id),
-        (snapshot) => onNext(snapshot.exists() ? { id: snapshot.id, data: snapshot.data() } : null),
+        (snapshot) => onNext(snapshot.exists() ? { id: snapshot.id, data: toPlainFields(snapshot.data()) } : null),
         onError,
       );
     },

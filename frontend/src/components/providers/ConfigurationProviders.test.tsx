@@ -93,6 +93,37 @@ describe("configuration and loading", () => {
     expect(seen.config.theme.color.primary).toBe("#456");
   });
 
+  it("documents with values JSON changes are cached once, and a new start reads nothing again", async () => {
+    // As a binding that hands out the database's own values would: dates and nested undefined fields.
+    const odd = { created: new Date(1000), createdBy: "seed", updated: new Date(2000), updatedBy: "seed" };
+    cloud.setDoc("Workspace", "w1", { title: "W", scope: "qyx", userIds: ["u1"], branding: { color: { primary: "#123" }, logo: undefined }, ...odd });
+    cloud.setDoc("templates", "t1", {
+      title: "T", workspaceId: "w1", backgroundMedia: "m1", logo: undefined,
+      traitMap: { "1": { id: "g1" } }, layoutMap: { "1": { type: "tool", toolId: "tool1", style: undefined } }, ...odd,
+    });
+    const setItem = vi.spyOn(Storage.prototype, "setItem");
+    const cacheWrites = () => setItem.mock.calls.filter(([key]) => key === "veltrano-cache").length;
+    const seen = renderStack();
+    await act(async () => seen.config.updateWorkspace("w1"));
+    await act(async () => seen.config.updateFacility("f1"));
+    await settle();
+    await settle();
+    expect(seen.loading.status).toBe("done");
+    const written = cacheWrites();
+    expect(written).toBeLessThanOrEqual(4);
+    await settle();
+    expect(cacheWrites()).toBe(written);
+
+    // The next start with the same cloud: the cached bundle is the template's, so no document is read.
+    const reads = vi.spyOn(cloud.binding.documents, "get");
+    const again = renderStack();
+    await settle();
+    await settle();
+    expect(again.loading.status).toBe("done");
+    expect(reads).not.toHaveBeenCalled();
+    setItem.mockRestore();
+  });
+
   it("another workspace clears the choice and the status waits at initializing", async () => {
     cloud.setDoc("Workspace", "w2", { title: "W2", scope: "qyx", userIds: ["u1"], ...stamps });
     const seen = renderStack();
