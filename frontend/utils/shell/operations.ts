@@ -92,9 +92,28 @@ export const app = {
   name: () => invoke<string>(op("app", "name")),
   version: () => invoke<string>(op("app", "version")),
 };
+/** A release the self-update service offers (docs/bridge.md); `rid` is the handle of the install. */
+export type Update = { rid: number; version: string; currentVersion: string; date: string; body: string };
+/** The progress of an update's download, as the service reports it. */
+export type UpdateDownloadEvent =
+  | { event: "Started"; data: { contentLength?: number } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished" };
+
+let updateDownloads = 0;
 export const updater = {
-  check: () => invoke<unknown>(op("updater", "check")),
-  downloadAndInstall: () => invoke<null>(op("updater", "download_and_install")),
+  /** The offered release, or null when the feed names nothing newer for this system. */
+  check: () => invoke<Update | null>(op("updater", "check")),
+  /** Downloads, verifies and installs `update`; on success the service ends this program. */
+  async downloadAndInstall(update: Update, onEvent: (event: UpdateDownloadEvent) => void = () => undefined) {
+    const event = `UPDATER_DOWNLOAD_${++updateDownloads}`;
+    const stop = await listen<UpdateDownloadEvent>(event, ({ payload }) => onEvent(payload));
+    try {
+      await invoke<null>(op("updater", "download_and_install"), { rid: update.rid, event });
+    } finally {
+      stop();
+    }
+  },
 };
 export const processControl = {
   exit: (code = 0) => invoke<null>(op("process", "exit"), { code }),

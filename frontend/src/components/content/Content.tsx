@@ -7,6 +7,7 @@ import { useDefaultFont, useLoadFont } from "@/utils/fonts";
 import { getLayerState, getScreen, takesInput } from "@/src/utils/screens";
 import { createScreenTransition, type ScreenPair } from "@/src/utils/screenTransition";
 import { SCREEN_TRANSITION } from "@/src/globals";
+import { useUpdater } from "@/src/utils/useUpdater";
 import { useSession } from "../providers/SessionContext";
 import { useVeltranoConfig } from "../providers/VeltranoConfigProvider";
 import { screenTable, type View } from "./screenTable";
@@ -32,6 +33,7 @@ export function Content({ views = screenTable }: { views?: View[] }) {
   const online = useOnline();
   useDefaultFont();
   useLoadFont(theme.fontFamily, online);
+  useUpdater();
 
   const screen = getScreen(status, routeSteps.at(-1)?.type);
   const { prevScreen, nextScreen } = useScreenTransition(screen);
