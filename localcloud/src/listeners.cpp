@@ -3,9 +3,11 @@
 namespace localcloud {
 
 void subscription::enqueue(queued item, bool last) {
+    std::function<void()> notify;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed) return;
+        notify = m_notify;
         if (item.snapshot && m_bytes + item.text->size() > max_queued_bytes) {
             for (auto it = m_queue.begin(); it != m_queue.end();) {
                 if (it->snapshot) {
@@ -21,6 +23,12 @@ void subscription::enqueue(queued item, bool last) {
         if (last) m_closed = true;
     }
     m_cv.notify_all();
+    if (notify) notify();
+}
+
+void subscription::set_notify(std::function<void()> notify) {
+    std::lock_guard lock(m_mutex);
+    m_notify = std::move(notify);
 }
 
 void subscription::push(event_text text, bool last) { enqueue({std::move(text), false}, last); }
@@ -32,11 +40,14 @@ void subscription::push(std::string text, bool last) {
 void subscription::push_snapshot(event_text text) { enqueue({std::move(text), true}, false); }
 
 void subscription::close() {
+    std::function<void()> notify;
     {
         std::lock_guard lock(m_mutex);
+        if (!m_closed) notify = m_notify;
         m_closed = true;
     }
     m_cv.notify_all();
+    if (notify) notify();
 }
 
 subscription::wait_result subscription::next(event_text& out, std::chrono::milliseconds wait) {
@@ -67,7 +78,12 @@ std::string doc_key(const std::string& collection, const std::string& id) { retu
 
 void listener_hub::add(const std::string& collection, const std::string& id, const std::shared_ptr<subscription>& sub) {
     std::lock_guard lock(m_mutex);
-    m_by_doc[detail::doc_key(collection, id)].push_back(sub);
+    auto& subs = m_by_doc[detail::doc_key(collection, id)];
+    std::erase_if(subs, [](const std::weak_ptr<subscription>& w) {
+        auto s = w.lock();
+        return !s || s->is_closed();
+    });
+    subs.push_back(sub);
 }
 
 void listener_hub::publish(const std::string& collection, const std::string& id, const std::optional<json>& data) {

@@ -35,6 +35,9 @@ public:
     wait_result next(event_text& out, std::chrono::milliseconds wait);
     bool is_closed() const;
     std::size_t queued_bytes() const;
+    // Called (on the pushing thread, outside the lock) after every push and on close; the server sets
+    // it to learn that the stream has something to send.
+    void set_notify(std::function<void()> notify);
 
     // Called with the document's new stored fields (nullopt when it no longer exists) and the
     // snapshot event's text made once for all listeners of the document.
@@ -51,6 +54,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<queued> m_queue;
+    std::function<void()> m_notify;
     std::size_t m_bytes = 0;
     bool m_closed = false;
 };

@@ -801,12 +801,15 @@ http_response handle_request(service_context& ctx, const http_request& req) {
             res = doc_error(500, "internal", std::string("Internal error: ") + e.what());
         }
     }
-    if (cors) {
-        res.set_header("Access-Control-Allow-Origin", origin);
-        res.set_header("Vary", "Origin");
-        res.set_header("Access-Control-Expose-Headers", "Content-Length, Content-Range, Content-Type, Accept-Ranges");
-    }
+    apply_cors(ctx, origin, res);
     return res;
+}
+
+void apply_cors(const service_context& ctx, const std::string& origin, http_response& res) {
+    if (!detail::origin_allowed(ctx, origin)) return;
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Vary", "Origin");
+    res.set_header("Access-Control-Expose-Headers", "Content-Length, Content-Range, Content-Type, Accept-Ranges");
 }
 
 }  // namespace localcloud

@@ -64,6 +64,9 @@ struct service_context {
 // The whole API, CORS included: what the HTTP glue calls for every request.
 http_response handle_request(service_context& ctx, const http_request& req);
 
+// Adds the CORS answer headers for a request from `origin` when that origin is allowed.
+void apply_cors(const service_context& ctx, const std::string& origin, http_response& res);
+
 // Individual endpoints (handle_request routes to them; tests may call them directly).
 http_response handle_sign_in(service_context& ctx, const http_request& req);
 http_response handle_lookup(service_context& ctx, const http_request& req);
