@@ -33,6 +33,8 @@ describe("customer logo", () => {
     ["picture not among the media: the product logo", "active", facility, false, { logo: { media: "gone", text: { en: "Harbor" } } },
       { kind: "product", text: "Harbor" }],
     ["no picture and no text: the product logo alone", "active", undefined, false, { logo: {} }, { kind: "product", text: undefined }],
+    ["a caption that is no text: left out", "active", undefined, false, { logo: { media: "logo", text: { en: { a: 1 } } as never } },
+      { kind: "customer", text: undefined, image: "file:///logo.png", badge: true }],
   ])("%s", (_case, status, where, hideBranding, template, expected) => {
     const workspace = { branding: { hideBranding } };
     expect(getLogoPlan(status, where, workspace, makeDocs(template), getLanguageValue)).toEqual(expected);

@@ -2,7 +2,7 @@
 // buttons are drawn, and when "End Session" stands out. No React here.
 import type { AppStatus, IFacility, IWorkspace, MultiLanguageString, TemplateRoute } from "@/types/common";
 import type { MediaWithUrl, TemplateDocs } from "@/src/types";
-import { findMedia } from "./screensaver";
+import { asText, findMedia } from "./screensaver";
 
 /** Milliseconds the feedback code stays open by itself. */
 export const feedbackTimeout = 30000;
@@ -32,7 +32,7 @@ export function getLogoPlan(
 ): LogoPlan {
   const logo = templateDocs?.template?.logo;
   if (!logo || (status === "screensaver" && facility)) return { kind: "none" };
-  const caption = text(logo.text);
+  const caption = asText(text(logo.text));
   const picture = findMedia(templateDocs, logo.media);
   if (picture) return { kind: "customer", text: caption, image: picture.url, badge: !workspace?.branding?.hideBranding };
   return { kind: "product", text: caption };

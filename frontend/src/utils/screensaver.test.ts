@@ -50,6 +50,27 @@ describe("attract screen texts", () => {
   });
 });
 
+describe("malformed stored texts count as absent", () => {
+  it.each([
+    ["a title that is a number", { screensaverMedia: { title: { en: 42 } } }, "title", "Harbor Science Center"],
+    ["a title that is an object", { screensaverMedia: { title: { en: { bold: "x" } } }, registration: { title: en("Sign up") } }, "title", "Sign up"],
+    ["a title that is a bare string", { screensaverMedia: { title: "Welcome" } }, "title", "Harbor Science Center"],
+    ["a help text that is a list", { screensaverMedia: { helpText: { en: ["Tap"] } } }, "helpText", defaultHelpText],
+    ["a subtitle that is true", { screensaverMedia: { subtitle: { en: true } } }, "subtitle", undefined],
+    ["attract media that is a string", { screensaverMedia: "oops" }, "title", "Harbor Science Center"],
+  ])("%s", (_case, template, field, expected) => {
+    const texts = getScreensaverTexts(makeDocs(template as never), workspace, getLanguageValue);
+    expect(texts[field as keyof typeof texts]).toEqual(expected);
+  });
+
+  it.each([
+    ["a greeting header that is an object", { companyName: { en: "Hi" } }, "Title"],
+    ["a greeting header that is a number", { companyName: 7 }, "Title"],
+  ])("header: %s falls back to the title", (_case, facility, expected) => {
+    expect(getScreensaverHeader(facility as never, "Title")).toBe(expected);
+  });
+});
+
 describe("attract screen pictures", () => {
   const list = [media("cover"), media("clip", { type: "video" })];
   it.each([

@@ -12,6 +12,9 @@ export const defaultHelpText = "Touch the screen to begin your journey.";
 type Docs = TemplateDocs | null | undefined;
 type LanguageValue = (value?: MultiLanguageString | null) => string | undefined;
 
+/** A stored text as drawn: anything but a string (a malformed document) counts as absent. */
+export const asText = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
+
 export interface ScreensaverTexts {
   title?: string;
   subtitle?: string;
@@ -28,9 +31,9 @@ export function getScreensaverTexts(
   const template = templateDocs?.template;
   const own = template?.screensaverMedia;
   return {
-    title: text(own?.title) ?? text(template?.registration?.title) ?? workspace?.title ?? undefined,
-    subtitle: text(own?.subtitle),
-    helpText: text(own?.helpText) ?? defaultHelpText,
+    title: asText(text(own?.title)) ?? asText(text(template?.registration?.title)) ?? asText(workspace?.title),
+    subtitle: asText(text(own?.subtitle)),
+    helpText: asText(text(own?.helpText)) ?? defaultHelpText,
   };
 }
 
@@ -73,7 +76,7 @@ export function getTextBlockLayout(hasFacility: boolean): TextBlockLayout {
 
 /** The header: the facility's greeting when it has one (an empty one included), else the title. */
 export function getScreensaverHeader(facility: Pick<IFacility, "companyName"> | null | undefined, title?: string): string {
-  return facility?.companyName ?? title ?? "";
+  return asText(facility?.companyName) ?? title ?? "";
 }
 
 export type SecondLine = { kind: "visitors"; text: string } | { kind: "subtitle"; text: string } | { kind: "none" };

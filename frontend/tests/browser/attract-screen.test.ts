@@ -159,7 +159,14 @@ describe.each(sizes)("attract screen, $name $width x $height", ({ name, width, h
     // Above its button, inside the window.
     expect(popover.y + popover.height).toBeLessThanOrEqual(left.y + 1);
     expect(popover.x).toBeGreaterThanOrEqual(0);
-    // Next closes it.
+    const feedback = page.getByRole("button", { name: "Feedback" });
+    // A tap outside closes it, without the visitor moving on.
+    await page.mouse.click(width / 2, 100 * scale);
+    await expect.poll(() => feedback.getAttribute("aria-expanded")).toBe("false");
+    await expect.poll(() => page.getByTestId("question").textContent()).toBe("Question 1");
+    // Next closes it too.
+    await feedback.click();
+    await expect.poll(() => feedback.getAttribute("aria-expanded")).toBe("true");
     await page.getByRole("button", { name: "Next" }).click();
     await expect.poll(() => page.getByRole("button", { name: "Feedback" }).getAttribute("aria-expanded")).toBe("false");
 

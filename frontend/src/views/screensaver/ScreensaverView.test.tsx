@@ -123,6 +123,12 @@ describe("attract screen texts", () => {
     expect(document.querySelector("[data-part=burst] svg")).not.toBeNull();
   });
 
+  it("a facility document with malformed texts still draws: the title, the names that are texts", () => {
+    renderFrame(<ScreensaverView />, { ...attract, facility: { companyName: { en: "Hi" } as never, visitorNames: ["Ana", 7, null] as never } });
+    expect(screen.getByText("Harbor Science Center")).toBeInTheDocument();
+    expect(screen.getByText("Ana")).toBeInTheDocument();
+  });
+
   it("an empty help text shows an empty help line", () => {
     renderFrame(<ScreensaverView />, { ...attract, facility: null, template: { screensaverMedia: { helpText: en("") } } });
     expect(screen.queryByText("Touch the screen to begin your journey.")).toBeNull();
