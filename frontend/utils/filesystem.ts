@@ -9,12 +9,22 @@ export type FileProgress = { path: string; total_bytes: number; transferred_byte
 
 let directory: Promise<string> | undefined;
 
-/** The absolute application-data directory (asked once per page). */
+/** The absolute application-data directory (asked once per page; asked again after a failed answer). */
 export function getAppDataDir(): Promise<string> {
-  directory ??= shellPath.appDataDir().then((dir) => {
-    console.log("app data directory: " + dir);
-    return dir;
-  });
+  if (!directory) {
+    const asked: Promise<string> = shellPath.appDataDir().then(
+      (dir) => {
+        console.log("app data directory: " + dir);
+        return dir;
+      },
+      (error: unknown) => {
+        // A failed look-up must not disable file operations for the page's life: the next one asks again.
+        if (directory === asked) directory = undefined;
+        throw error;
+      },
+    );
+    directory = asked;
+  }
   return directory;
 }
 

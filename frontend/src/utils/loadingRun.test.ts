@@ -47,6 +47,12 @@ describe("runLoading", () => {
     ["any other failed read", { online: true, baseTemplate: base },
       { getDocuments: async () => Promise.reject(Object.assign(new Error("x"), { code: "not-found" })) },
       ["reset", "error:", "status:getting-documents", "error:Error downloading files"]],
+    ["a media sync that rejects", { online: true, baseTemplate: base, templateDocs: makeDocs(base) },
+      { isDesktop: true, syncMedia: async () => Promise.reject(new Error("listener gone")) },
+      ["reset", "error:", "status:getting-asset-meta", "error:Error downloading files"]],
+    ["an offline check that rejects", { online: false, templateDocs: makeDocs(base) },
+      { allMediaFilesExist: async () => Promise.reject(new Error("no directory")) },
+      ["reset", "error:", "error:Connect to the internet"]],
   ])("%s", async (_, input, overrides, expected) => {
     const { fx, trace } = effects({ log: () => undefined, ...overrides });
     await runLoading(input, fx);

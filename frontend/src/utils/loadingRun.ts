@@ -51,7 +51,11 @@ export async function runLoading(input: RunInput, fx: RunEffects): Promise<void>
 
   if (!input.online) {
     if (!input.templateDocs) return fx.setError(loadingErrors.offline);
-    const present = await fx.allMediaFilesExist(input.templateDocs);
+    // A check that fails counts as files missing.
+    const present = await fx.allMediaFilesExist(input.templateDocs).catch((error: unknown) => {
+      fx.log?.("Could not check the cached media files", error);
+      return false;
+    });
     if (!fx.isCurrent()) return;
     return present ? fx.setStatus("done") : fx.setError(loadingErrors.offline);
   }
@@ -76,5 +80,12 @@ export async function runLoading(input: RunInput, fx: RunEffects): Promise<void>
 
   if (!fx.isDesktop) return fx.setStatus("done");
   fx.setStatus("getting-asset-meta");
-  await fx.syncMedia(docs);
+  try {
+    await fx.syncMedia(docs);
+  } catch (error) {
+    // The sync reports its own failures; anything that still escapes it must not leave the status stuck without a word.
+    if (!fx.isCurrent()) return;
+    fx.log?.("Media sync failed", error);
+    fx.setError(loadingErrors.download);
+  }
 }

@@ -4,6 +4,7 @@ import { setCloudBinding } from "@/utils/cloud";
 import { createFakeCloud, type FakeCloud } from "@/utils/cloud/fake";
 import { resetFilesystemForTests } from "@/utils/filesystem";
 import { fakeFileSrc, installFakeShell, type FakeShell } from "@/utils/shell/fake";
+import { getShellBridge } from "@/utils/shell";
 import { createMediaSync, getCloudAssets, getFileExtension, allMediaFilesExist, isSafeMediaId, type MediaSyncContext } from "./mediaCache";
 
 const DIR = "/data";
@@ -242,6 +243,61 @@ describe("media sync", () => {
     await done;
     expect(trace.at(-1)).toBe("status:done");
     fake.uninstall();
+  });
+});
+
+describe("media sync faults", () => {
+  const contextOf = (trace: string[]): MediaSyncContext => ({
+    setStatus: (s) => trace.push(`status:${s}`),
+    setAssetProgress: (p) => trace.push(`progress:${p}`),
+    setError: (e) => trace.push(`error:${e}`),
+    isCurrent: () => true,
+    updateTemplateDocs: () => undefined,
+  });
+
+  it("shows progress while only a video's cover is repaired", async () => {
+    vi.useFakeTimers();
+    storeFile("Workspaces/w/media/videos/v", "video/mp4", 400);
+    storeFile("Workspaces/w/media/images/v", "image/jpeg", 100);
+    let finish!: () => void;
+    const hold = new Promise<void>((ok) => (finish = ok));
+    const fake = installFakeShell({
+      appDataDir: DIR,
+      handlers: {
+        download_file: async (_, args) => {
+          await hold;
+          fake.files.set(String(args.path), { size: 100 });
+          return null;
+        },
+      },
+    });
+    fake.files.set(`${DIR}/media/videos/v.mp4`, { size: 400 });
+    const trace: string[] = [];
+    const done = createMediaSync(contextOf(trace)).run(docsWith([media("v", "video")]));
+    await vi.advanceTimersByTimeAsync(10);
+    expect(trace).toContain("status:getting-assets");
+    fake.emit("DOWNLOAD_PROGRESS", { path: `${DIR}/media/images/v.jpg`, total_bytes: 100, transferred_bytes: 25, percentage: 25 });
+    await vi.advanceTimersByTimeAsync(50);
+    expect(trace.filter((t) => t.startsWith("progress:")).at(-1)).toBe("progress:0.25");
+    finish();
+    await vi.advanceTimersByTimeAsync(10);
+    await done;
+    expect(fake.callsOf("download_file").map((a) => a.path)).toEqual([`${DIR}/media/images/v.jpg`]);
+    expect(trace.at(-1)).toBe("status:done");
+    fake.uninstall();
+  });
+
+  it("a failure while pointing media at their local files shows the download error", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    storeFile("Workspaces/w/media/images/a", "image/png", 10);
+    const bridge = getShellBridge()!;
+    bridge.convertFileSrc = () => {
+      throw new Error("no local-file listener");
+    };
+    const trace: string[] = [];
+    await createMediaSync(contextOf(trace)).run(docsWith([media("a", "image")]));
+    expect(trace.at(-1)).toBe("error:Error downloading files");
+    expect(trace).not.toContain("status:done");
   });
 });
 

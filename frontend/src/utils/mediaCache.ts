@@ -171,8 +171,15 @@ export function createMediaSync(ctx: MediaSyncContext) {
   };
 
   async function download(assets: PlannedAsset[]) {
+    // One entry per asset: its main file, or its cover when only the cover is repaired (else the bar
+    // would stand at 0 through the whole repair). A cover that follows its video is not counted.
     const entries = await Promise.all(
-      assets.map(async (asset) => ({ path: await fullPath(asset.filePath), transferred: 0, total: asset.totalBytes })),
+      assets.map(async (asset) => {
+        const coverOnly = asset.status === "unchanged" && asset.coverFilePath !== undefined;
+        return coverOnly
+          ? { path: await fullPath(asset.coverFilePath!), transferred: 0, total: asset.coverTotalBytes ?? 0 }
+          : { path: await fullPath(asset.filePath), transferred: 0, total: asset.totalBytes };
+      }),
     );
     const publish = () => {
       const total = entries.reduce((sum, e) => sum + e.total, 0);
@@ -225,7 +232,12 @@ export function createMediaSync(ctx: MediaSyncContext) {
         }
         if (!ctx.isCurrent()) return;
       }
-      const media = await localizeMedia(docs.media, plan);
+      let media: MediaWithUrl[];
+      try {
+        media = await localizeMedia(docs.media, plan);
+      } catch (error) {
+        return fail(error);
+      }
       if (!ctx.isCurrent()) return;
       setProgress(-1);
       if (!isEqual(media, docs.media)) ctx.updateTemplateDocs((previous) => previous && { ...previous, media });

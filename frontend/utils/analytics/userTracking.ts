@@ -15,6 +15,9 @@ export type TrackingOptions = analytics.Types.BrowserOptions;
 export const ANALYTICS_SERVER_SETTING = "VITE_ANALYTICS_SERVER_URL";
 
 let defaultProperties: TrackingProperties = {};
+// The library queues events in memory until it is started; with no start coming (no key, or a page
+// outside the shell) they would pile up for the page's life, so nothing is handed to it before.
+let started = false;
 
 function setting(name: string): string {
   const env = import.meta.env as Record<string, string | undefined>;
@@ -44,6 +47,7 @@ export function initTracking(
     return;
   }
   const serverUrl = setting(ANALYTICS_SERVER_SETTING);
+  started = true;
   analytics.init(key, {
     fetchRemoteConfig: false,
     enableDiagnostics: false,
@@ -61,8 +65,12 @@ export function getDefaultTrackingProperties(): TrackingProperties {
   return { ...defaultProperties };
 }
 
-/** Sends `name` with the default properties overlaid by `properties`; never waits or throws. */
+/** Whether events are sent: tracking was started with a key. */
+export const isTrackingStarted = () => started;
+
+/** Sends `name` with the default properties overlaid by `properties`; never waits or throws. Nothing before a start. */
 export function trackEvent(name: string, properties: TrackingProperties = {}): void {
+  if (!started) return;
   try {
     void analytics.track(name, { ...defaultProperties, ...properties }).promise.catch((error: unknown) => {
       console.error("Analytics event failed", error);
