@@ -6,7 +6,8 @@ import { fontStyleId, getFontExtension, getOrDownloadFont, isSafeFontName, loadF
 describe("font names and files", () => {
   it.each([
     ["https://fonts.example/s/lora/v1/abc.woff2", "woff2"],
-    ["https://fonts.example/s/lora/v1/abc.TTF?x=1", "ttf"],
+    ["https://fonts.example/s/lora/v1/abc.TTF?x=1", "TTF"],
+    ["https://fonts.example/s/lora/v1/abc.WoFf2", "WoFf2"],
     ["https://fonts.example/s/lora/v1/abc.otf#frag", "otf"],
     ["https://fonts.example/s/lora.v1/file", "ttf"],
     ["https://fonts.example/file.exe", "ttf"],
@@ -66,6 +67,37 @@ describe("getOrDownloadFont", () => {
 
     await getOrDownloadFont("Lora", true);
     expect(shell.callsOf("download_file")).toHaveLength(2);
+  });
+
+  it.each<[string, () => void]>([
+    ["the service cannot be reached", () => vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Load failed"))))],
+    ["the service answers an error", () => vi.stubGlobal("fetch", vi.fn(async () => new Response("{}", { status: 503 })))],
+    ["no service is set", () => vi.stubEnv("VITE_FONTS_API_URL", "")],
+    ["a variant's download fails", () => {
+      const newer = { items: [{ ...listing.items[0], version: "v3" }] };
+      vi.stubGlobal("fetch", vi.fn(async () => new Response(JSON.stringify(newer))));
+      shell.uninstall();
+      const files = shell.files;
+      shell = installFakeShell({ appDataDir: "/d", handlers: { download_file: () => { throw "Failed to GET"; } } });
+      for (const [k, v] of files) shell.files.set(k, v);
+    }],
+  ])("online, when %s, loads the stored copy", async (_name, breakService) => {
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    await getOrDownloadFont("Lora", true);
+    document.head.querySelectorAll("style[id^=font-]").forEach((e) => e.remove());
+    breakService();
+    await getOrDownloadFont("Lora", true);
+    const style = document.getElementById("font-Lora");
+    expect(style).not.toBeNull();
+    expect(style!.textContent).toContain("fonts/Lora/400.woff2");
+  });
+
+  it("keeps the letter case of a file's extension on disk and in its local URL", async () => {
+    const upper = { items: [{ family: "Lora", version: "v1", files: { "400": "https://fonts.example/LORA.TTF" } }] };
+    vi.stubGlobal("fetch", vi.fn(async () => new Response(JSON.stringify(upper))));
+    await getOrDownloadFont("Lora", true);
+    expect(shell.callsOf("download_file").map((a) => a.path)).toEqual(["/d/fonts/Lora/400.TTF"]);
+    expect(document.getElementById("font-Lora")!.textContent).toContain("fonts/Lora/400.TTF");
   });
 
   it("loads from disk offline without asking the service", async () => {

@@ -23,7 +23,7 @@ const unsafeName = /[/\\]|\.\.|[\u0000-\u001f\u007f]/;
 export const isSafeFontName = (name: string | undefined): name is string => !!name && !unsafeName.test(name);
 
 const fontExtensions = new Set(["ttf", "otf", "woff", "woff2"]);
-/** The extension of a font file's URL, from its last path segment; "ttf" unless a known one. */
+/** The extension of a font file's URL, from its last path segment, in its own letter case; "ttf" unless a known one. */
 export function getFontExtension(url: string): string {
   let pathname = url.split(/[?#]/)[0];
   try {
@@ -33,8 +33,8 @@ export function getFontExtension(url: string): string {
   }
   const segment = pathname.split("/").pop() ?? "";
   const dot = segment.lastIndexOf(".");
-  const ext = dot >= 0 ? segment.slice(dot + 1).toLowerCase() : "";
-  return fontExtensions.has(ext) ? ext : "ttf";
+  const ext = dot >= 0 ? segment.slice(dot + 1) : "";
+  return fontExtensions.has(ext.toLowerCase()) ? ext : "ttf";
 }
 
 /** The service's listing of one family (first item), marked as a "google" font. */
@@ -80,23 +80,35 @@ async function readStoredFont(family: string): Promise<WorkspaceFontMeta | undef
   }
 }
 
-/** Inside the shell: download the family when its version changed (online), then load it from disk. */
+/** Online: store the family's files when the service reports another version than the stored one. */
+async function storeNewVersion(family: string): Promise<void> {
+  const remote = await getGoogleFont(family);
+  const stored = await readStoredFont(family);
+  if (remote.family && remote.files && stored?.version !== remote.version) {
+    await ensureDirectoryExists(`fonts/${family}`);
+    const files: Record<string, string> = {};
+    for (const [variant, url] of Object.entries(remote.files)) {
+      if (!isSafeFontName(variant)) throw new Error(`Refusing font variant name ${JSON.stringify(variant)}`);
+      const relative = `fonts/${family}/${variant}.${getFontExtension(url)}`;
+      await saveFile(url, relative);
+      files[variant] = await makeFileSrc(relative);
+    }
+    // Stored under the theme's family name, so that it is found again whatever the service calls it.
+    await writeFile(fontJsonPath(family), JSON.stringify({ ...remote, family, files }, null, 2));
+  }
+}
+
+/**
+ * Inside the shell: download the family when its version changed (online), then load it from disk.
+ * A fonts service that fails or isn't set never keeps the stored copy from loading.
+ */
 export async function getOrDownloadFont(family: string, online: boolean): Promise<void> {
   if (!isSafeFontName(family)) throw new Error(`Refusing font family name ${JSON.stringify(family)}`);
   if (online) {
-    const remote = await getGoogleFont(family);
-    const stored = await readStoredFont(family);
-    if (remote.family && remote.files && stored?.version !== remote.version) {
-      await ensureDirectoryExists(`fonts/${family}`);
-      const files: Record<string, string> = {};
-      for (const [variant, url] of Object.entries(remote.files)) {
-        if (!isSafeFontName(variant)) throw new Error(`Refusing font variant name ${JSON.stringify(variant)}`);
-        const relative = `fonts/${family}/${variant}.${getFontExtension(url)}`;
-        await saveFile(url, relative);
-        files[variant] = await makeFileSrc(relative);
-      }
-      // Stored under the theme's family name, so that it is found again whatever the service calls it.
-      await writeFile(fontJsonPath(family), JSON.stringify({ ...remote, family, files }, null, 2));
+    try {
+      await storeNewVersion(family);
+    } catch (error) {
+      console.warn(`Font ${family}: no new version stored, using the stored copy:`, error);
     }
   }
   const font = await readStoredFont(family);
