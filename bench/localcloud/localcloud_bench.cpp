@@ -1,9 +1,13 @@
 // Benchmarks of localcloud, printed as medians:
 //   getdocs   the callable getDocs over 10,000 documents (two constraints and a sort), handled in
 //             process, against SQLite running the same selection by itself; runs alternate A B A B.
-//   listeners 50 live listens over loopback HTTP; the time from sending an update until each
-//             listener has received its snapshot, over many rounds.
+//   listeners 50 and 1,000 live listens over loopback HTTP; the time from sending an update until
+//             each listener has received its snapshot, over many rounds, and a plain read beside them.
+#include <netinet/in.h>
+#include <sys/epoll.h>
 #include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -139,6 +143,25 @@ void bench_getdocs(int rounds) {
     std::printf("  ratio getDocs/SQLite  median %.2f (paired)   target <= 3.0\n", percentile(ratio, 0.5));
 }
 
+// Live listens as plain sockets read by one thread with epoll, so that a thousand of them cost
+// the benchmark no thread each.
+struct listen_socket {
+    int fd = -1;
+    std::string buffer;
+    int seen = -2;  // the last round whose snapshot arrived
+};
+
+int connect_loopback(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        throw std::runtime_error("cannot connect to the server");
+    return fd;
+}
+
 void bench_listeners(int listeners, int rounds) {
     bench_service s;
     s.db->put_doc("Workspace", "ws-1", {{"title", "W"}, {"userIds", {"bench-user"}}});
@@ -148,40 +171,56 @@ void bench_listeners(int listeners, int rounds) {
     std::thread runner([&] { server.run(); });
     std::string token = s.token(false);
 
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<std::string> buffers(static_cast<std::size_t>(listeners));
-    std::vector<int> seen(static_cast<std::size_t>(listeners), -2);  // last round seen by each listener
+    std::vector<listen_socket> socks(static_cast<std::size_t>(listeners));
     std::vector<std::vector<clk::time_point>> arrivals(static_cast<std::size_t>(listeners),
                                                        std::vector<clk::time_point>(static_cast<std::size_t>(rounds)));
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < listeners; ++i) {
-        threads.emplace_back([&, i] {
-            httplib::Client c("127.0.0.1", port);
-            c.set_read_timeout(60, 0);
-            c.Get(("/v1/listen/facilities/fac-1?token=" + token).c_str(), [&](const char* data, size_t len) {
-                auto now = clk::now();
-                std::lock_guard lock(m);
-                auto& buf = buffers[static_cast<std::size_t>(i)];
-                buf.append(data, len);
-                std::size_t end;
-                while ((end = buf.find("\n\n")) != std::string::npos) {
-                    std::string ev = buf.substr(0, end);
-                    buf.erase(0, end + 2);
-                    auto p = ev.find("\"round ");
-                    if (p == std::string::npos) continue;
-                    int round = std::atoi(ev.c_str() + p + 7);
-                    if (round >= 0 && round < rounds) arrivals[static_cast<std::size_t>(i)][static_cast<std::size_t>(round)] = now;
-                    seen[static_cast<std::size_t>(i)] = round;
-                }
-                cv.notify_all();
-                return !stop.load();
-            });
-        });
+    std::string request = "GET /v1/listen/facilities/fac-1?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (auto& l : socks) {
+        l.fd = connect_loopback(port);
+        if (::send(l.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            throw std::runtime_error("cannot send a listen");
     }
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        int ep = epoll_create1(EPOLL_CLOEXEC);
+        for (std::size_t i = 0; i < socks.size(); ++i) {
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = i;
+            epoll_ctl(ep, EPOLL_CTL_ADD, socks[i].fd, &ev);
+        }
+        std::vector<epoll_event> events(socks.size());
+        char buf[65536];
+        while (!stop.load()) {
+            int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 100);
+            if (n <= 0) continue;
+            auto now = clk::now();
+            std::lock_guard lock(m);
+            for (int e = 0; e < n; ++e) {
+                std::size_t i = events[static_cast<std::size_t>(e)].data.u64;
+                auto& l = socks[i];
+                ssize_t got = ::recv(l.fd, buf, sizeof buf, MSG_DONTWAIT);
+                if (got <= 0) {
+                    epoll_ctl(ep, EPOLL_CTL_DEL, l.fd, nullptr);
+                    continue;
+                }
+                l.buffer.append(buf, static_cast<std::size_t>(got));
+                std::size_t p;
+                while ((p = l.buffer.find("\"round ")) != std::string::npos) {
+                    int round = std::atoi(l.buffer.c_str() + p + 7);
+                    if (round >= 0 && round < rounds) arrivals[i][static_cast<std::size_t>(round)] = now;
+                    l.seen = round;
+                    l.buffer.erase(0, p + 7);
+                }
+            }
+            cv.notify_all();
+        }
+        ::close(ep);
+    });
     auto all_seen = [&](int round) {
-        return std::all_of(seen.begin(), seen.end(), [&](int r) { return r >= round; });
+        return std::all_of(socks.begin(), socks.end(), [&](const listen_socket& l) { return l.seen >= round; });
     };
     {
         std::unique_lock lock(m);
@@ -190,34 +229,47 @@ void bench_listeners(int listeners, int rounds) {
     }
     httplib::Client writer("127.0.0.1", port);
     std::string admin = s.token(true);
-    std::vector<double> latencies, slowest;
+    std::vector<double> latencies, slowest, answered;
     for (int r = 0; r < rounds; ++r) {
         auto t0 = clk::now();
         auto res = writer.Patch("/v1/documents/facilities/fac-1", {{"Authorization", "Bearer " + admin}},
                                 json{{"data", {{"companyName", "round " + std::to_string(r)}}}}.dump(), "application/json");
         if (!res || res->status != 200) throw std::runtime_error("update failed");
+        answered.push_back(ms_since(t0));
         std::unique_lock lock(m);
         if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return all_seen(r); }))
             throw std::runtime_error("an update did not reach every listener");
         double worst = 0;
-        for (int i = 0; i < listeners; ++i) {
-            double l = std::chrono::duration<double, std::milli>(arrivals[static_cast<std::size_t>(i)][static_cast<std::size_t>(r)] - t0).count();
+        for (std::size_t i = 0; i < socks.size(); ++i) {
+            double l = std::chrono::duration<double, std::milli>(arrivals[i][static_cast<std::size_t>(r)] - t0).count();
             latencies.push_back(l);
             worst = std::max(worst, l);
         }
         slowest.push_back(worst);
     }
+    // A plain read beside all the open listens.
+    std::vector<double> reads;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = clk::now();
+        auto res = writer.Get("/v1/documents/facilities/fac-1", {{"Authorization", "Bearer " + admin}});
+        if (!res || res->status != 200) throw std::runtime_error("a read beside the listens failed");
+        reads.push_back(ms_since(t0));
+    }
+    std::size_t open = server.open_connections();
     stop = true;
-    writer.Patch("/v1/documents/facilities/fac-1", {{"Authorization", "Bearer " + admin}},
-                 json{{"data", {{"companyName", "done"}}}}.dump(), "application/json");
+    reader.join();
+    for (auto& l : socks) ::close(l.fd);
     server.stop();
-    for (auto& t : threads) t.join();
     runner.join();
-    std::printf("listeners: %d open listens, %d updates, %zu deliveries\n", listeners, rounds, latencies.size());
+    std::printf("listeners: %d open listens (%zu connections open), %d updates, %zu deliveries\n", listeners, open,
+                rounds, latencies.size());
+    std::printf("  update answered           median %.2f ms, max %.2f ms\n", percentile(answered, 0.5),
+                percentile(answered, 1));
     std::printf("  update -> each snapshot   median %.2f ms, p95 %.2f ms, max %.2f ms\n",
                 percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1));
-    std::printf("  update -> all %d reached   median %.2f ms, p95 %.2f ms   target p95 <= 50 ms\n", listeners,
-                percentile(slowest, 0.5), percentile(slowest, 0.95));
+    std::printf("  update -> all %d reached   median %.2f ms, p95 %.2f ms   target p95 <= %s\n", listeners,
+                percentile(slowest, 0.5), percentile(slowest, 0.95), listeners <= 50 ? "50 ms" : "(shown)");
+    std::printf("  read beside them          median %.2f ms, max %.2f ms\n", percentile(reads, 0.5), percentile(reads, 1));
 }
 
 }  // namespace
@@ -228,7 +280,10 @@ int main(int argc, char** argv) {
     int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
     try {
         if (which == "getdocs" || which == "all") bench_getdocs(rounds);
-        if (which == "listeners" || which == "all") bench_listeners(50, std::max(rounds * 2, 20));
+        if (which == "listeners" || which == "all") {
+            bench_listeners(50, std::max(rounds * 2, 20));
+            bench_listeners(1000, std::max(rounds, 10));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "localcloud_bench: %s\n", e.what());
         return 1;

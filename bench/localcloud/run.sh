@@ -2,7 +2,8 @@
 # localcloud benchmarks (medians; see localcloud_bench.cpp):
 #   getDocs over 10,000 documents with two constraints and a sort: median <= 50 ms and <= 3x
 #   SQLite's own time for the same selection, measured side by side;
-#   50 open listeners: an update reaches all of them within 50 ms (p95).
+#   50 open listeners: an update reaches all of them within 50 ms (p95); 1,000 open listeners,
+#   shown with the same figures and a plain read beside them.
 #   ROUNDS=N sets the number of measured rounds (default 21).
 set -euo pipefail
 cd "$(dirname "$0")/../.."

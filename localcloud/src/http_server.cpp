@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,20 +196,25 @@ struct http_server::impl {
         [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
     }
 
+    // The loop is woken once per batch: it takes the whole mailbox each time it wakes.
     void post_finished(std::uint64_t id, http_response res) {
+        bool was_empty;
         {
             std::lock_guard lock(mailbox_mutex);
+            was_empty = finished.empty() && ready.empty();
             finished.emplace_back(id, std::move(res));
         }
-        wake();
+        if (was_empty) wake();
     }
 
     void post_ready(std::uint64_t id) {
+        bool was_empty;
         {
             std::lock_guard lock(mailbox_mutex);
+            was_empty = finished.empty() && ready.empty();
             ready.push_back(id);
         }
-        wake();
+        if (was_empty) wake();
     }
 
     // ---------- the loop ----------
@@ -574,15 +580,31 @@ struct http_server::impl {
     bool flush(connection& c) {
         while (true) {
             while (!c.out.empty()) {
-                const std::string& front = *c.out.front();
-                ssize_t n = ::send(c.fd, front.data() + c.out_offset, front.size() - c.out_offset, MSG_NOSIGNAL);
+                // All queued pieces in one call: a listen's event is three of them.
+                iovec parts[64];
+                std::size_t count = 0;
+                for (auto it = c.out.begin(); it != c.out.end() && count < 64; ++it, ++count) {
+                    std::size_t skip = count == 0 ? c.out_offset : 0;
+                    parts[count].iov_base = const_cast<char*>((*it)->data() + skip);
+                    parts[count].iov_len = (*it)->size() - skip;
+                }
+                msghdr msg{};
+                msg.msg_iov = parts;
+                msg.msg_iovlen = count;
+                ssize_t n = ::sendmsg(c.fd, &msg, MSG_NOSIGNAL);
                 if (n > 0) {
-                    c.out_offset += static_cast<std::size_t>(n);
-                    c.deadline = steady::now() + limits.write_timeout;
-                    if (c.out_offset == front.size()) {
+                    auto left = static_cast<std::size_t>(n);
+                    while (left > 0) {
+                        std::size_t rest = c.out.front()->size() - c.out_offset;
+                        if (left < rest) {
+                            c.out_offset += left;
+                            break;
+                        }
+                        left -= rest;
                         c.out.pop_front();
                         c.out_offset = 0;
                     }
+                    c.deadline = steady::now() + limits.write_timeout;
                     continue;
                 }
                 if (n < 0 && errno == EINTR) continue;

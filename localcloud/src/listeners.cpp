@@ -106,8 +106,9 @@ void listener_hub::publish(const std::string& collection, const std::string& id,
     }
     if (live.empty()) return;
     auto text = std::make_shared<const std::string>(sse_event("snapshot", snapshot_json(id, data).dump()));
+    delivery_memo memo;
     for (auto& s : live)
-        if (s->on_change) s->on_change(data, text);
+        if (s->on_change) s->on_change(data, text, memo);
 }
 
 void listener_hub::close_all() {

@@ -19,6 +19,12 @@ namespace localcloud {
 // One event's text, shared by every stream it goes to.
 using event_text = std::shared_ptr<const std::string>;
 
+// What the listens of one document decided during one delivery, by the key of their caller (the
+// token), so that many listens of one caller check it once.
+struct delivery_memo {
+    std::map<std::string, int> verdicts;
+};
+
 class subscription {
 public:
     enum class wait_result { event, timeout, closed };
@@ -41,7 +47,7 @@ public:
 
     // Called with the document's new stored fields (nullopt when it no longer exists) and the
     // snapshot event's text made once for all listeners of the document.
-    std::function<void(const std::optional<json>&, const event_text&)> on_change;
+    std::function<void(const std::optional<json>&, const event_text&, delivery_memo&)> on_change;
     // Called when the stream has been quiet for a keep-alive interval, before the keep-alive is sent.
     std::function<void()> on_idle;
 

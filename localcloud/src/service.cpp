@@ -634,11 +634,18 @@ http_response handle_listen(service_context& ctx, const http_request& req, const
                        true);
         return now;
     };
-    sub->on_change = [self, &ctx, still_signed_in, collection, id](const std::optional<json>& next,
-                                                                   const event_text& snapshot) {
-        auto now = still_signed_in();
-        if (!now) return;
-        if (!can_read(ctx.db, *now, collection, id, next))
+    enum verdict { unauthenticated = 0, denied = 1, readable = 2 };
+    sub->on_change = [self, &ctx, token, collection, id](const std::optional<json>& next, const event_text& snapshot,
+                                                          delivery_memo& memo) {
+        auto [it, fresh] = memo.verdicts.emplace(token, unauthenticated);
+        if (fresh) {
+            auto now = detail::authenticate(ctx, token);
+            it->second = !now ? unauthenticated : can_read(ctx.db, *now, collection, id, next) ? readable : denied;
+        }
+        if (it->second == unauthenticated)
+            self->push(sse_event("error", detail::error_json("unauthenticated", detail::unauthenticated_message).dump()),
+                       true);
+        else if (it->second == denied)
             self->push(sse_event("error", detail::error_json("permission-denied", detail::denied_message).dump()), true);
         else
             self->push_snapshot(snapshot);
