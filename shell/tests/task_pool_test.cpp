@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "shell/task_pool.h"
@@ -13,11 +14,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Tasks that wait until the test opens the gate, counting how many run at once.
+// Tasks that wait at a gate, counting how many run at once. The test lets them through one at a
+// time (`pass_one`) or all at once (`release`).
 struct gate {
     std::mutex lock;
     std::condition_variable changed;
     bool open = false;
+    int passes = 0;
     int running = 0, most = 0, done = 0;
     std::vector<int> order;
 
@@ -27,7 +30,8 @@ struct gate {
             order.push_back(id);
             most = std::max(most, ++running);
             changed.notify_all();
-            changed.wait(guard, [&] { return open; });
+            changed.wait(guard, [&] { return open || passes > 0; });
+            if (!open) --passes;
             --running;
             ++done;
             changed.notify_all();
@@ -36,6 +40,11 @@ struct gate {
     bool wait_for(const std::function<bool()>& condition) {
         std::unique_lock guard(lock);
         return changed.wait_for(guard, 60s, condition);
+    }
+    void pass_one() {
+        std::lock_guard guard(lock);
+        ++passes;
+        changed.notify_all();
     }
     void release() {
         std::lock_guard guard(lock);
@@ -51,28 +60,22 @@ TEST(task_pool, runs_at_most_its_bound_at_once_and_queues_the_rest_in_order) {
         for (int i = 0; i < 50; ++i) ASSERT_TRUE(pool.post(g.task(i)));
         ASSERT_TRUE(g.wait_for([&] { return g.running == 4; }));
         EXPECT_EQ(pool.workers(), 4u);
+        {
+            std::lock_guard guard(g.lock);
+            EXPECT_EQ(std::set<int>(g.order.begin(), g.order.end()), (std::set<int>{0, 1, 2, 3}));
+        }
+        // One task at a time finishes, so exactly one worker is free to take the next from the
+        // queue: the one that starts next must be the earliest posted of those still waiting.
+        for (int next = 4; next < 50; ++next) {
+            g.pass_one();
+            ASSERT_TRUE(g.wait_for([&] { return static_cast<int>(g.order.size()) == next + 1 && g.running == 4; }));
+            std::lock_guard guard(g.lock);
+            EXPECT_EQ(g.order.back(), next);
+        }
         g.release();
         ASSERT_TRUE(g.wait_for([&] { return g.done == 50; }));
     }
     EXPECT_EQ(g.most, 4);
-    // While the gate was shut, the four that ran were the first four posted; every task ran once.
-    std::vector<int> first(g.order.begin(), g.order.begin() + 4);
-    std::sort(first.begin(), first.end());
-    EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3}));
-    std::vector<int> all = g.order;
-    std::sort(all.begin(), all.end());
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)], i);
-}
-
-TEST(task_pool, one_worker_runs_the_queue_in_call_order) {
-    std::vector<int> order;
-    {
-        shell::task_pool pool(1);
-        for (int i = 0; i < 20; ++i) pool.post([&order, i] { order.push_back(i); });
-    }
-    std::vector<int> expected(20);
-    for (int i = 0; i < 20; ++i) expected[static_cast<std::size_t>(i)] = i;
-    EXPECT_EQ(order, expected);
 }
 
 TEST(task_pool, a_throwing_task_does_not_end_its_worker) {

@@ -52,8 +52,12 @@ def check_files(seed, appdata):
 
 
 def read_local_storage(appdata, key):
-    """The value of a local-storage key of the kiosk's origin, from WebKit's database files."""
-    for db in glob.glob(os.path.join(appdata, "webview", "**", "*localstorage*"), recursive=True):
+    """The value of a local-storage key of the kiosk's origin, from WebKit's database files.
+
+    The web view keeps its storage beside the application-data folder ("<appData>-webview"), not in it.
+    """
+    web_data = os.path.normpath(appdata) + "-webview"
+    for db in glob.glob(os.path.join(web_data, "**", "*localstorage*"), recursive=True):
         if db.endswith(("-wal", "-shm", "-journal")) or not os.path.isfile(db):
             continue
         try:
