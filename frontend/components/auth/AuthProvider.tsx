@@ -45,7 +45,7 @@ export function AuthProvider({ children, routes }: AuthProviderComponentProps) {
     [],
   );
   const user = useMemo(() => mergeCurrentUser(account, userDoc), [account, userDoc]);
-  const value = useMemo<AuthProviderProps>(() => ({ user, updateUser }), [user, updateUser]);
+  const value = useMemo<AuthProviderProps>(() => ({ user, account, updateUser }), [user, account, updateUser]);
 
   const path = typeof window === "undefined" ? "/" : window.location.pathname;
   let content: ReactNode;

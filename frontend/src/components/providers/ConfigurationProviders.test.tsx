@@ -164,7 +164,10 @@ describe("configuration and loading", () => {
     const again = renderStack();
     await settle();
     expect(again.loading.status).toBe("initializing");
+    expect(again.loading.cloudSilent).toBe(false);
     await act(() => vi.advanceTimersByTimeAsync(10_000));
+    // The screens learn that the cloud is silent, and show what they show offline.
+    expect(again.loading.cloudSilent).toBe(true);
     // In a browser the offline check finds no local files behind the remote URLs.
     expect(again.loading.error).toBe("Connect to the internet");
   });

@@ -15,11 +15,23 @@ export interface ILoadingContext {
   error: string;
   /** Download progress from 0 to 1, or -1 when none can be shown. */
   assetProgress: number;
+  /** Online by the system's word, but the cloud did not answer within 10 s: the kiosk runs from its cache. */
+  cloudSilent?: boolean;
   copyLatestTemplate?: () => Promise<void>;
 }
 
 export const LoadingContext = createContext<ILoadingContext>({ status: "initializing", error: "", assetProgress: -1 });
 export const useLoading = () => useContext(LoadingContext);
+
+/**
+ * Whether the cloud can be used now: the system is online and the cloud has not stayed silent past
+ * the 10 s rule. Screens that show what they show offline test this, not the system's flag alone.
+ */
+export function useCloudOnline(): boolean {
+  const online = useOnline();
+  const { cloudSilent } = useLoading();
+  return online && !cloudSilent;
+}
 
 export { CLOUD_WAIT_MS } from "@/src/utils/loadingController";
 
@@ -50,7 +62,7 @@ export function LoadingProvider({ children }: { children: ReactNode }) {
     controller.update({ online, workspaceId: workspace?.id, baseTemplate, facility, templateDocs });
   }, [controller, online, workspace?.id, baseTemplate, facility, templateDocs]);
   useEffect(() => () => controller.dispose(), [controller]);
-  const { status, error, assetProgress } = state ?? controller.state;
+  const { status, error, assetProgress, cloudSilent } = state ?? controller.state;
 
   const copyLatestTemplate = useCallback(async () => {
     if (!baseTemplate) return;
@@ -63,8 +75,8 @@ export function LoadingProvider({ children }: { children: ReactNode }) {
   }, [baseTemplate]);
 
   const value = useMemo<ILoadingContext>(
-    () => ({ status, error, assetProgress, copyLatestTemplate: baseTemplate ? copyLatestTemplate : undefined }),
-    [status, error, assetProgress, baseTemplate, copyLatestTemplate],
+    () => ({ status, error, assetProgress, cloudSilent, copyLatestTemplate: baseTemplate ? copyLatestTemplate : undefined }),
+    [status, error, assetProgress, cloudSilent, baseTemplate, copyLatestTemplate],
   );
   return <LoadingContext.Provider value={value}>{children}</LoadingContext.Provider>;
 }

@@ -36,10 +36,15 @@ const button = (name: string) => screen.getByRole("button", { name });
 const readOnly = (label: string) => screen.getByText(label).parentElement?.parentElement?.querySelector("p:last-child")?.textContent;
 const listed = (collection: string) => fake.calls.filter((call) => (call.request as { collection: string }).collection === collection);
 
-describe("offline", () => {
+// Offline by the system's flag, or online with a cloud that stayed silent past the 10 s rule.
+const noCloud: [string, () => Partial<SettingsFixture>][] = [
+  ["offline", () => (offline(), {})],
+  ["with a silent cloud", () => ({ loading: { cloudSilent: true } })],
+];
+
+describe.each(noCloud)("%s", (_name, noCloudNow) => {
   it("shows the known workspace and facility read-only", async () => {
-    offline();
-    show({ config: { workspace: main, facility: lobby } });
+    show({ ...noCloudNow(), config: { workspace: main, facility: lobby } });
     expect(readOnly("Workspace")).toBe("Main");
     expect(readOnly("Facility")).toBe("Lobby");
     expect(screen.queryByRole("button", { name: /Select/ })).toBeNull();
@@ -47,15 +52,14 @@ describe("offline", () => {
   });
 
   it("shows the template read-only for an administrator picking templates", () => {
-    offline();
+    const fixture = noCloudNow();
     localStorage.setItem("template-source", JSON.stringify("standalone"));
-    show({ user: admin, config: { workspace: main, templateDocs } });
+    show({ ...fixture, user: admin, config: { workspace: main, templateDocs } });
     expect(readOnly("Template")).toBe("Spring tour");
   });
 
   it("says so when no workspace is known, and keeps the facility menu without a facility", () => {
-    offline();
-    show({});
+    show(noCloudNow());
     expect(readOnly("Workspace")).toBe("No Workspaces Available");
     expect(screen.getByText("Facility")).toBeInTheDocument();
     expect(button("Refresh")).toBeDisabled();

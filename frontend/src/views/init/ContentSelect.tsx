@@ -5,10 +5,10 @@ import { Box, Flex, IconButton, type FlexProps } from "@/components/base";
 import { ClipboardIcon } from "@/components/icons";
 import { Menu } from "@/components/form/Menu";
 import { ToggleButton } from "@/components/form/ToggleButton";
-import { useOnline, useWorkspaces } from "@/utils/cloud";
+import { useWorkspaces } from "@/utils/cloud";
 import { useCurrentUser } from "@/utils/auth";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
-import { useLoading } from "@/src/components/providers/LoadingProvider";
+import { useCloudOnline, useLoading } from "@/src/components/providers/LoadingProvider";
 import { useSource, type TemplateSource } from "@/src/utils/preferences";
 import { FileLoader } from "@/src/components/FileLoader";
 import { FacilitySelect } from "./FacilitySelect";
@@ -20,7 +20,7 @@ import { getAutoWorkspaceId, isWorkspaceReadOnly, toMenuOptions } from "./picker
 const sources: TemplateSource[] = ["facility", "standalone"];
 
 function WorkspaceSelect() {
-  const online = useOnline();
+  const online = useCloudOnline();
   const { workspaces } = useWorkspaces("qyx");
   const { workspace, updateWorkspace } = useVeltranoConfig();
 

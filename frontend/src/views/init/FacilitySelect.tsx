@@ -2,15 +2,15 @@
 import { Box, Flex, IconButton } from "@/components/base";
 import { ArrowPathRoundedSquareIcon } from "@/components/icons";
 import { Menu } from "@/components/form/Menu";
-import { useFacilities, useOnline } from "@/utils/cloud";
+import { useFacilities } from "@/utils/cloud";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
-import { useLoading } from "@/src/components/providers/LoadingProvider";
+import { useCloudOnline, useLoading } from "@/src/components/providers/LoadingProvider";
 import { OfflineInput } from "./OfflineInput";
 import { pickerMenuProps } from "./menuStyle";
 import { facilityPlaceholder, toMenuOptions } from "./pickers";
 
 export function FacilitySelect() {
-  const online = useOnline();
+  const online = useCloudOnline();
   const { workspace, facility, updateFacility } = useVeltranoConfig();
   const { facilities, refetch } = useFacilities(workspace?.id);
   const { status } = useLoading();

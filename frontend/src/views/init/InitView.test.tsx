@@ -83,6 +83,33 @@ describe("around the panel", () => {
     expect(screen.queryByText("Offline") !== null).toBe(shown);
   });
 
+  it("with a silent cloud shows the Offline mark and the account of the kept sign-in, the pickers read-only", async () => {
+    show({
+      user: undefined,
+      account: { id: "u1", email: "op@example.test", isAdmin: false },
+      loading: { cloudSilent: true, status: "done" },
+      // The cached workspace and facility: no live document answers.
+      facilityId: undefined,
+      config: {
+        workspace: { ...stamps("w1"), title: "Main" } as never,
+        facility: { ...stamps("f1"), title: "Lobby", workspaceId: "w1", companyName: "Acme", visitorNames: ["Ann"] } as never,
+      },
+    });
+    expect(screen.getByText("Offline")).toBeInTheDocument();
+    expect(screen.getByText("op@example.test")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Logout" })).toBeInTheDocument();
+    expect(screen.getByText("Main")).toBeInTheDocument();
+    expect(screen.getByText("Lobby")).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: /Select Workspace/ })).toBeNull();
+    await waitFor(() => expect(header().value).toBe("Acme"));
+    expect(done()).toBeEnabled();
+  });
+
+  it("shows no Offline mark once the cloud has answered", () => {
+    show({ loading: { cloudSilent: false } });
+    expect(screen.queryByText("Offline")).toBeNull();
+  });
+
   it("About shows the logo and the version", async () => {
     show();
     fireEvent.click(screen.getByRole("button", { name: "About" }));

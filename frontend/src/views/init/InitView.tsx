@@ -3,9 +3,8 @@
 import { useState } from "react";
 import { Box, Button, Divider, Flex, Text } from "@/components/base";
 import { RectangleStackIcon, UsersIcon } from "@/components/icons";
-import { useOnline } from "@/utils/cloud";
 import { glassPanelStyle } from "@/src/components/scaled/GlassPanel";
-import { useLoading } from "@/src/components/providers/LoadingProvider";
+import { useCloudOnline, useLoading } from "@/src/components/providers/LoadingProvider";
 import { useSession } from "@/src/components/providers/SessionContext";
 import { AboutButton } from "./AboutButton";
 import { ContentSelect } from "./ContentSelect";
@@ -22,7 +21,7 @@ export function InitView() {
   const [unsaved, setUnsaved] = useState(false);
   const { status } = useLoading();
   const { updateStatus } = useSession();
-  const online = useOnline();
+  const online = useCloudOnline();
 
   return (
     <Flex position="relative" direction="column" align="center" justify="space-between" w="100%" h="100%" p="16px">

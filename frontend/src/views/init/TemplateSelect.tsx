@@ -1,13 +1,14 @@
 // The administrator's direct template picker; read-only offline.
 import { Menu } from "@/components/form/Menu";
-import { useOnline, useTemplates } from "@/utils/cloud";
+import { useTemplates } from "@/utils/cloud";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
+import { useCloudOnline } from "@/src/components/providers/LoadingProvider";
 import { OfflineInput } from "./OfflineInput";
 import { pickerMenuProps } from "./menuStyle";
 import { toMenuOptions } from "./pickers";
 
 export function TemplateSelect() {
-  const online = useOnline();
+  const online = useCloudOnline();
   const { workspace, baseTemplate, templateDocs, updateTemplateId } = useVeltranoConfig();
   const { templates } = useTemplates(workspace?.id);
 

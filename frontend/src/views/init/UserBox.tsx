@@ -1,9 +1,11 @@
 // The signed-in user's name with "Logout".
 import { Box, Button, Flex, Text } from "@/components/base";
-import { makeUserDisplayName, signOut, useCurrentUser } from "@/utils/auth";
+import { makeUserDisplayName, signOut } from "@/utils/auth";
+import { useKnownUser } from "@/utils/auth/context";
 
+/** The user's own document may never answer (a silent cloud): the account from the kept sign-in shows meanwhile. */
 export function UserBox() {
-  const user = useCurrentUser();
+  const user = useKnownUser();
   if (!user) return <Box h="40px" flexShrink={0} />;
   return (
     <Flex

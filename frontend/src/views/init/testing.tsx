@@ -7,6 +7,7 @@ import type { ReactElement, ReactNode } from "react";
 import { system } from "@/components/theme";
 import { AuthContext } from "@/utils/auth/context";
 import type { CurrentUser } from "@/utils/auth/currentUser";
+import type { AuthUser } from "@/types/common";
 import { useDoc } from "@/utils/cloud";
 import { VeltranoConfigContext, type IVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
 import { LoadingContext, type ILoadingContext } from "@/src/components/providers/LoadingProvider";
@@ -24,6 +25,8 @@ export const admin: CurrentUser = { id: "a1", email: "admin@example.test", isAdm
 
 export interface SettingsFixture {
   user?: CurrentUser | null;
+  /** The kept sign-in's account (for a user document that has not answered). */
+  account?: AuthUser | null;
   /** Read live from the fake cloud's `facilities` collection. */
   facilityId?: string;
   config?: Partial<IVeltranoConfig>;
@@ -47,14 +50,17 @@ function Config({ facilityId, config, children }: { facilityId?: string; config?
   return <VeltranoConfigContext.Provider value={value}>{children}</VeltranoConfigContext.Provider>;
 }
 
-export function settingsWrapper({ user = operator, facilityId, config, loading, session }: SettingsFixture = {}) {
+export function settingsWrapper(fixture: SettingsFixture = {}) {
+  const { account, facilityId, config, loading, session } = fixture;
+  // An explicit undefined user is one whose own document has not answered yet.
+  const user = "user" in fixture ? fixture.user : operator;
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const loadingValue: ILoadingContext = { status: "done", error: "", assetProgress: -1, ...loading };
   return function Wrapper({ children }: { children: ReactNode }) {
     return (
       <ChakraProvider value={system}>
         <QueryClientProvider client={client}>
-          <AuthContext.Provider value={{ user, updateUser: async () => undefined }}>
+          <AuthContext.Provider value={{ user, account, updateUser: async () => undefined }}>
             <Config facilityId={facilityId} config={config}>
               <LoadingContext.Provider value={loadingValue}>
                 <SessionContext.Provider value={{ ...emptySession, ...session }}>{children}</SessionContext.Provider>
