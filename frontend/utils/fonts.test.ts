@@ -92,6 +92,22 @@ describe("getOrDownloadFont", () => {
     expect(style!.textContent).toContain("fonts/Lora/400.woff2");
   });
 
+  it("draws the stored copy while the fonts service has not answered, and a new version replaces it", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    await getOrDownloadFont("Lora", true);
+    document.head.querySelectorAll("style[id^=font-]").forEach((e) => e.remove());
+    let answer!: (r: Response) => void;
+    vi.stubGlobal("fetch", vi.fn(() => new Promise<Response>((ok) => (answer = ok))));
+    const attempt = getOrDownloadFont("Lora", true);
+    await vi.waitFor(() => expect(document.getElementById("font-Lora")).not.toBeNull());
+    const newer = { items: [{ family: "Lora", version: "v3", files: { "700": "https://fonts.example/lora-700.otf" } }] };
+    answer(new Response(JSON.stringify(newer)));
+    await attempt;
+    const styles = document.querySelectorAll("#font-Lora");
+    expect(styles).toHaveLength(1);
+    expect(styles[0].textContent).toContain("fonts/Lora/700.otf");
+  });
+
   it("keeps the letter case of a file's extension on disk and in its local URL", async () => {
     const upper = { items: [{ family: "Lora", version: "v1", files: { "400": "https://fonts.example/LORA.TTF" } }] };
     vi.stubGlobal("fetch", vi.fn(async () => new Response(JSON.stringify(upper))));

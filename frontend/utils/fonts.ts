@@ -80,46 +80,54 @@ async function readStoredFont(family: string): Promise<WorkspaceFontMeta | undef
   }
 }
 
-/** Online: store the family's files when the service reports another version than the stored one. */
-async function storeNewVersion(family: string): Promise<void> {
+/** Online: store the family's files when the service reports another version; true when it stored one. */
+async function storeNewVersion(family: string): Promise<boolean> {
   const remote = await getGoogleFont(family);
   const stored = await readStoredFont(family);
-  if (remote.family && remote.files && stored?.version !== remote.version) {
-    await ensureDirectoryExists(`fonts/${family}`);
-    const files: Record<string, string> = {};
-    for (const [variant, url] of Object.entries(remote.files)) {
-      if (!isSafeFontName(variant)) throw new Error(`Refusing font variant name ${JSON.stringify(variant)}`);
-      const relative = `fonts/${family}/${variant}.${getFontExtension(url)}`;
-      await saveFile(url, relative);
-      files[variant] = await makeFileSrc(relative);
-    }
-    // Stored under the theme's family name, so that it is found again whatever the service calls it.
-    await writeFile(fontJsonPath(family), JSON.stringify({ ...remote, family, files }, null, 2));
+  if (!remote.family || !remote.files || stored?.version === remote.version) return false;
+  await ensureDirectoryExists(`fonts/${family}`);
+  const files: Record<string, string> = {};
+  for (const [variant, url] of Object.entries(remote.files)) {
+    if (!isSafeFontName(variant)) throw new Error(`Refusing font variant name ${JSON.stringify(variant)}`);
+    const relative = `fonts/${family}/${variant}.${getFontExtension(url)}`;
+    await saveFile(url, relative);
+    files[variant] = await makeFileSrc(relative);
   }
+  // Stored under the theme's family name, so that it is found again whatever the service calls it.
+  await writeFile(fontJsonPath(family), JSON.stringify({ ...remote, family, files }, null, 2));
+  return true;
+}
+
+/** Loads the stored copy of a family, replacing what was loaded of it before. */
+async function loadStoredFont(family: string, font: WorkspaceFontMeta): Promise<void> {
+  // Local-file URLs change with every start of the host; rebuild them from the stored names.
+  const files: Record<string, string> = {};
+  for (const [variant, url] of Object.entries(font.files ?? {})) {
+    files[variant] = await makeFileSrc(`fonts/${family}/${variant}.${getFontExtension(url)}`);
+  }
+  document.getElementById(fontStyleId(family))?.remove();
+  loadFont({ ...font, family, files });
 }
 
 /**
- * Inside the shell: download the family when its version changed (online), then load it from disk.
- * A fonts service that fails or isn't set never keeps the stored copy from loading.
+ * Inside the shell: the stored copy loads at once; online, a new version from the fonts service is
+ * then downloaded and loaded in its place. A fonts service that fails, never answers or isn't set
+ * never keeps the stored copy from drawing.
  */
 export async function getOrDownloadFont(family: string, online: boolean): Promise<void> {
   if (!isSafeFontName(family)) throw new Error(`Refusing font family name ${JSON.stringify(family)}`);
-  if (online) {
-    try {
-      await storeNewVersion(family);
-    } catch (error) {
-      console.warn(`Font ${family}: no new version stored, using the stored copy:`, error);
-    }
+  const stored = await readStoredFont(family);
+  if (stored) await loadStoredFont(family, stored);
+  if (!online) return;
+  let storedNew = false;
+  try {
+    storedNew = await storeNewVersion(family);
+  } catch (error) {
+    if (!stored) throw error;
+    console.warn(`Font ${family}: no new version stored, the stored copy stays:`, error);
   }
-  const font = await readStoredFont(family);
-  if (font) {
-    // Local-file URLs change with every start of the host; rebuild them from the stored names.
-    const files: Record<string, string> = {};
-    for (const [variant, url] of Object.entries(font.files ?? {})) {
-      files[variant] = await makeFileSrc(`fonts/${family}/${variant}.${getFontExtension(url)}`);
-    }
-    loadFont({ ...font, family, files });
-  }
+  const font = storedNew ? await readStoredFont(family) : undefined;
+  if (font) await loadStoredFont(family, font);
 }
 
 /** Registers the Inter faces shipped with the page, every time the screen host mounts. */
