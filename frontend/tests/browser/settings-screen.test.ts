@@ -130,6 +130,21 @@ describe("the settings screen in Chromium", () => {
     await page.close();
   });
 
+  it.each([
+    ["the header field", (page: Page) => headerField(page)],
+    ["the add-name field", (page: Page) => page.getByPlaceholder("Name").first()],
+  ])("opens the keyboard panel 700px wide with its centre under %s", async (_name, field) => {
+    const page = await openScreen();
+    await expect.poll(() => headerField(page).inputValue()).not.toBe("");
+    const target = await field(page).boundingBox();
+    await field(page).click();
+    const panel = await keyboardPanel(page);
+    expect(panel.width).toBeCloseTo(700, 0);
+    const wanted = Math.max(20, Math.min(target!.x + target!.width / 2 - 350, VIEWPORT.width - 720));
+    expect(Math.abs(panel.x - wanted)).toBeLessThan(1.5);
+    await page.close();
+  });
+
   it("keeps the keyboard panel inside a narrow window", async () => {
     const page = await openScreen("", { width: 800, height: 900 });
     await expect.poll(() => headerField(page).inputValue()).not.toBe("");

@@ -89,6 +89,8 @@ export function Keyboard({
         bottom: "15vh",
         m: 0,
         width: `${getKeyboardWidth(windowWidth)}px`,
+        // The dialog's own size sets a narrower maximum width; the panel's width is its own.
+        maxW: "none",
         bg: "white",
         borderRadius: "12px",
         overflow: "hidden",

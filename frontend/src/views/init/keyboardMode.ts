@@ -42,8 +42,10 @@ export const getKeyboardWidth = (windowWidth: number): number =>
  * centre, but kept 20px inside both edges of the window. Without a field it is centred.
  */
 export function getKeyboardLeft(field: { left: number; width: number } | null | undefined, windowWidth: number): number {
-  if (!field) return Math.max(0, (windowWidth - getKeyboardWidth(windowWidth)) / 2);
+  const width = getKeyboardWidth(windowWidth);
+  if (!field) return Math.max(0, (windowWidth - width) / 2);
   const centre = field.left + field.width / 2;
-  const left = Math.min(centre - KEYBOARD_PANEL_WIDTH / 2, windowWidth - KEYBOARD_PANEL_WIDTH - KEYBOARD_EDGE_GAP);
+  // The panel's own width: narrower than 700px only in a window too narrow for it.
+  const left = Math.min(centre - width / 2, windowWidth - width - KEYBOARD_EDGE_GAP);
   return Math.max(KEYBOARD_EDGE_GAP, left);
 }
