@@ -188,6 +188,49 @@ describe("the carousel, dialog and markdown at 1920x1080", () => {
     expect(await shownSlide()).toBe("slide-2");
   });
 
+  it.each([
+    ["the next button", "[data-part=carousel-right]", 1],
+    ["a dot two slides on", "[data-part=carousel-dot]:nth-child(3)", 2],
+  ])("a move by %s takes 500 ms with quad easing", async (_name, selector, slides) => {
+    await page.locator("[data-testid=carousel-box] [data-part=carousel-dot]").nth(0).click();
+    await expect.poll(shownSlide, { timeout: 5000 }).toBe("slide-1");
+    await page.waitForTimeout(800);
+    // The slides' strip position on every frame, from the tap on.
+    const track = await page.evaluate(async (sel) => {
+      const box = document.querySelector("[data-testid=carousel-box]")!;
+      const strip = box.querySelector("[data-part=carousel-slide]")!.parentElement!;
+      const x = () => new DOMMatrixReadOnly(getComputedStyle(strip).transform).m41;
+      const samples: { t: number; x: number }[] = [];
+      const start = performance.now();
+      (box.querySelector(sel) as HTMLElement).click();
+      await new Promise<void>((done) => {
+        const frame = (now: number) => {
+          samples.push({ t: now - start, x: x() });
+          if (now - start < 1500) requestAnimationFrame(frame);
+          else done();
+        };
+        requestAnimationFrame(frame);
+      });
+      return { samples, width: box.getBoundingClientRect().width };
+    }, selector);
+    const from = track.samples[0].x;
+    const to = -track.width * slides;
+    expect(track.samples.at(-1)!.x).toBeCloseTo(to, 0);
+    // Within a pixel of its place after about 500 ms (a frame or two either way), not long before.
+    const arrived = track.samples.find((s, i) => track.samples.slice(i).every((later) => Math.abs(later.x - to) < 1))!.t;
+    expect(arrived).toBeGreaterThan(400);
+    expect(arrived).toBeLessThan(650);
+    // Quad easing, in and out: about a tenth of the way at a fifth of the time, half-way at half.
+    const at = (ms: number) => {
+      const s = track.samples.reduce((best, next) => (Math.abs(next.t - ms) < Math.abs(best.t - ms) ? next : best));
+      return (s.x - from) / (to - from);
+    };
+    expect(at(100)).toBeLessThan(0.25);
+    expect(at(250)).toBeGreaterThan(0.3);
+    expect(at(250)).toBeLessThan(0.7);
+    expect(at(400)).toBeGreaterThan(0.8);
+  });
+
   it("a one-slide carousel has one dot and both side buttons disabled", async () => {
     const sides = await page.locator("[data-testid=one-slide] [aria-disabled]").evaluateAll((els) => els.map((e) => e.getAttribute("aria-disabled")));
     expect(sides).toEqual(["true", "true"]);

@@ -1,4 +1,4 @@
-import { Children, useCallback, useEffect, useState, type ReactNode } from "react";
+import { Children, useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import useEmblaCarousel from "embla-carousel-react";
 import type { EmblaOptionsType, EmblaPluginType } from "embla-carousel";
 import { Box, Flex } from "./kit";
@@ -6,6 +6,7 @@ import { useScale } from "@/src/components/providers/DimensionsProvider";
 import { px } from "./scaleProps";
 import { SIcon } from "./SIcon";
 import { useScaledTheme } from "./theme";
+import { timedEase } from "./carouselEase";
 
 export type SCarouselProps = {
   children?: ReactNode;
@@ -14,8 +15,8 @@ export type SCarouselProps = {
   plugins?: EmblaPluginType[];
 };
 
-// One slide per swipe, elastic ends without wrap-around; the library's default move
-// (duration 25) comes to rest in about half a second.
+// One slide per swipe, elastic ends without wrap-around; every move takes 500 ms with quad easing.
+const MOVE_MS = 500;
 const BASE_OPTIONS: EmblaOptionsType = { loop: false, skipSnaps: false, dragFree: false, align: "start", containScroll: false };
 
 /** Slides that swipe one at a time, with side buttons and page dots over them. */
@@ -23,7 +24,8 @@ export function SCarousel({ children, options, plugins }: SCarouselProps) {
   const scale = useScale();
   const { color } = useScaledTheme();
   const slides = Children.toArray(children);
-  const [viewportRef, api] = useEmblaCarousel({ ...BASE_OPTIONS, ...options }, plugins);
+  const allPlugins = useMemo(() => [timedEase(MOVE_MS), ...(plugins ?? [])], [plugins]);
+  const [viewportRef, api] = useEmblaCarousel({ ...BASE_OPTIONS, ...options }, allPlugins);
   const [current, setCurrent] = useState(0);
 
   useEffect(() => {
