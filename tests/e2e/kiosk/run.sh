@@ -109,6 +109,10 @@ settle() {
   done
 }
 click() { xdotool mousemove "$1" "$2" click 1; }
+# Whether a screen region (x y width height) holds light text: its brightest pixel.
+has_light() { local m; m=$(import -window root -crop "${3}x${4}+${1}+${2}" -colorspace Gray -format "%[fx:maxima]" info: 2>/dev/null); awk -v m="$m" 'BEGIN { exit !(m > 0.7) }'; }
+offline_mark() { has_light 1250 975 100 30; }
+user_box() { has_light 520 968 330 40; }
 
 start_cloud
 start_host
@@ -158,6 +162,7 @@ wait_for 300 files_ok || { shot fresh-start; fail "fresh start: $(cat "$work/fil
 wait_for 120 done_enabled || { shot fresh-start; fail "fresh start: loading did not reach done"; }
 wait_for 60 cache_ok || fail "fresh start: $(cat "$work/cache.err")"
 shot loaded
+offline_mark && fail "fresh start: the Offline mark shows while the cloud answers"
 say "fresh start: every media file downloaded, the local copy holds local-file URLs"
 stop_host
 
@@ -189,6 +194,24 @@ stop_cloud
 restart_to_done "offline"
 $check same "$work/files-3.txt" "$work/files-4.txt" || fail "offline: the files changed"
 say "offline restart: done from the cache"
+
+# A cloud that the system reaches but that never answers (localcloud paused, the network up): after the
+# 10 s wait the settings screen shows what it shows offline, and the workspace font draws from disk.
+start_cloud
+kill -STOP "$cloud_pid"
+start_host
+wait_for 180 is_dark 20 20 300 || { shot "run-$run"; fail "silent cloud: no settings screen"; }
+wait_for 120 done_enabled || { shot "run-$run"; fail "silent cloud: loading did not reach done"; }
+wait_for 60 offline_mark || { shot "run-$run"; fail "silent cloud: no Offline mark"; }
+wait_for 60 user_box || { shot "run-$run"; fail "silent cloud: no user box"; }
+shot "silent-cloud"
+font_json="$appdata/fonts/DejaVu Serif/font.json"
+[ -f "$font_json" ] || fail "silent cloud: the workspace font was never stored"
+grep -q "Font DejaVu Serif not loaded" "$work/host-$run.err" && fail "silent cloud: the workspace font was not loaded from disk"
+stop_host
+kill -CONT "$cloud_pid" 2>/dev/null
+stop_cloud
+say "silent cloud: settings screen offline with the cached names and the kept sign-in"
 
 # A download cut off halfway leaves the earlier copy: localcloud behind a pass-through on the
 # page's port that cuts the changed file's transfer.
