@@ -22,7 +22,7 @@ build-frontend:
 	@cd $(FRONTEND) && npx vite build --mode $(FRONTEND_MODE) --logLevel warn
 
 build-cpp:
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_AUTOMATION=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build

@@ -2,19 +2,34 @@
 # end-to-end test, the host's unit tests, and the check of the Windows resources.
 find_package(nlohmann_json REQUIRED)
 
-add_library(host_main STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/update_transport.cpp)
-target_include_directories(host_main PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_compile_options(host_main PRIVATE -Wall -Wextra -Werror)
-target_link_libraries(host_main PUBLIC shell_core shell_webkitgtk host_download nlohmann_json::nlohmann_json)
+# host_main_library(<name> <backend library>)
+function(host_main_library name backend)
+  add_library(${name} STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src/main.cpp ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src/update_transport.cpp)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(${name} PUBLIC shell_core ${backend} host_download nlohmann_json::nlohmann_json)
+endfunction()
+host_main_library(host_main shell_webkitgtk)
 
-# veltrano_host_executable(<name> <context library>)
+# veltrano_host_executable(<name> <context library> [<host main library>])
 function(veltrano_host_executable name context)
+  set(main host_main)
+  if(ARGC GREATER 2)
+    set(main ${ARGV2})
+  endif()
   add_executable(${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src/entry.cpp)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
-  target_link_libraries(${name} PRIVATE host_main ${context})
+  target_link_libraries(${name} PRIVATE ${main} ${context})
 endfunction()
 
 veltrano_host_executable(tessarine-veltrano shell_context)
+
+# In a test build: the host as a release build has it (no automation compiled in), for the check
+# that such a host opens no inspector port whatever its arguments and environment.
+if(TARGET shell_webkitgtk_plain)
+  host_main_library(host_main_plain shell_webkitgtk_plain)
+  veltrano_host_executable(tessarine-veltrano-plain shell_context host_main_plain)
+endif()
 
 # The same executable with the small test front end of the end-to-end test compiled in.
 veltrano_application_context(shell_context_e2e "${CMAKE_SOURCE_DIR}/tests/e2e/host/page")

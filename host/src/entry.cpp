@@ -3,8 +3,8 @@
 
 #include "main.h"
 
-int main() {
-    const int status = host::program_main();
+int main(int argc, char** argv) {
+    const int status = host::program_main(argc, argv);
     // Detached download tasks may still be running: end without running static destructors.
     std::fflush(nullptr);
     std::_Exit(status);

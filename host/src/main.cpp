@@ -130,7 +130,11 @@ void* context_thread(void* data) {
 
 }  // namespace
 
-int program_main() {
+int program_main(int argc, char** argv) {
+    shell::shell_settings settings = shell::shell_settings::from_environment();
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--automation") == 0) settings.automation = true;
+
     // The shell with its default settings and its three services, in this order.
     std::vector<std::unique_ptr<shell::service>> services;
     services.push_back(shell::make_process_service());
@@ -157,8 +161,7 @@ int program_main() {
     }
 
     try {
-        return shell::webkitgtk::run(std::move(*job.context), std::move(services), router,
-                                     shell::shell_settings::from_environment());
+        return shell::webkitgtk::run(std::move(*job.context), std::move(services), router, settings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error while running the application: %s\n", e.what());
         return 101;

@@ -8,7 +8,8 @@ namespace host {
 
 // Start-up in order: the shell with its services, the router, the context built on its own thread
 // with an 8 MiB stack, then the shell's loop. Returns the exit status (101 for the fatal cases).
-int program_main();
+// The one start-up argument taken is `--automation` (see shell_settings); others are ignored.
+int program_main(int argc, char** argv);
 
 // The shell's handler of the host commands `inject_js` and `download_file`; false when it does not
 // take the name (the shell then answers "Command {name} not found").

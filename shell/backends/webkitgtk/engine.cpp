@@ -67,7 +67,7 @@ void free_dispatched(gpointer data) { delete static_cast<std::function<void()>*>
 
 class engine final : public backend {
 public:
-    explicit engine(const app_dirs& dirs) {
+    engine(const app_dirs& dirs, bool automation, const identity& id) : m_automation(automation) {
         move_web_data_out_of_app_data(dirs);
         const std::string data = dirs.web_data.string();
         const std::string cache = (dirs.app_cache / "webview").string();
@@ -79,6 +79,16 @@ public:
         webkit_security_manager_register_uri_scheme_as_secure(security, "app");
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
         webkit_web_context_register_uri_scheme(m_context, "app", &engine::on_app_request, this, nullptr);
+#ifdef VELTRANO_AUTOMATION
+        if (m_automation) {
+            m_automation_name = id.product_name;
+            m_automation_version = id.version;
+            webkit_web_context_set_automation_allowed(m_context, TRUE);
+            g_signal_connect(m_context, "automation-started", G_CALLBACK(&engine::on_automation_started), this);
+        }
+#else
+        (void)id;
+#endif
 
         m_settings = webkit_settings_new();
         webkit_settings_set_media_playback_requires_user_gesture(m_settings, FALSE);
@@ -192,7 +202,21 @@ public:
             webkit_user_script_unref(script);
         }
         rec->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
-                                                 rec->content, "settings", m_settings, nullptr));
+                                                 rec->content, "settings", m_settings,
+#ifdef VELTRANO_AUTOMATION
+                                                 // Every view of an automated run is a window handle of the session.
+                                                 "is-controlled-by-automation", m_automation ? TRUE : FALSE,
+#endif
+                                                 nullptr));
+#ifdef VELTRANO_AUTOMATION
+        // The session closes a handle by the view's close request: the view's window goes with it
+        // (the main window's end ends the loop). Pages' own close requests never get here otherwise.
+        if (m_automation)
+            g_signal_connect(rec->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                                 auto* r = static_cast<webview_rec*>(data);
+                                 r->owner->close_window_impl(r->window);
+                             }), rec.get());
+#endif
         g_signal_connect(rec->view, "decide-policy", G_CALLBACK(&engine::on_decide_policy), rec.get());
         g_signal_connect(rec->view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                              return nullptr;    // no new windows from pages
@@ -317,6 +341,47 @@ public:
     static inline engine* s_instance = nullptr;
 
 private:
+#ifdef VELTRANO_AUTOMATION
+    // A WebDriver session started: it drives the views that exist, beginning with the main one.
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+        auto* self = static_cast<engine*>(data);
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, self->m_automation_name.c_str());
+        unsigned major = 0, minor = 0, micro = 0;
+        std::sscanf(self->m_automation_version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+        webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                            static_cast<guint64>(micro));
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(&engine::on_automation_create_view), self);
+    }
+
+    // The session's first browsing context is the main window's view, so the session drives the
+    // page, origin and bridge that users see. The kiosk opens no further windows for a session.
+    static WebKitWebView* on_automation_create_view(WebKitAutomationSession* session, gpointer data) {
+        auto* self = static_cast<engine*>(data);
+        if (self->m_automation_session == session) {
+            std::fprintf(stderr, "automation: the kiosk opens no new windows for a session\n");
+            return nullptr;
+        }
+        // The main view is made as the loop starts; a session may ask a moment before.
+        const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+        while (!self->main_view() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, TRUE);
+        WebKitWebView* view = self->main_view();
+        if (!view) {
+            std::fprintf(stderr, "automation: the main window has no web view\n");
+            return nullptr;
+        }
+        self->m_automation_session = session;
+        return view;
+    }
+
+    WebKitWebView* main_view() const {
+        auto it = m_webviews.find("main");
+        return it != m_webviews.end() && it->second->window == "main" ? it->second->view : nullptr;
+    }
+
+#endif
     void window_destroyed(const std::string& label) {
         for (auto& [name, rec] : m_webviews)
             if (rec->window == label) {
@@ -443,6 +508,11 @@ private:
         return FALSE;
     }
 
+    bool m_automation = false;
+#ifdef VELTRANO_AUTOMATION
+    std::string m_automation_name, m_automation_version;
+    WebKitAutomationSession* m_automation_session = nullptr;   // the session the main view went to
+#endif
     WebKitWebContext* m_context = nullptr;
     WebKitSettings* m_settings = nullptr;
     app* m_app = nullptr;
@@ -455,11 +525,23 @@ private:
 
 int run(shell::context context, std::vector<std::unique_ptr<shell::service>> services, command_handler commands,
         shell_settings settings) {
+#ifdef VELTRANO_AUTOMATION
+    const bool automation = settings.automation;
+#else
+    if (settings.automation) std::fprintf(stderr, "--automation: this build has no automation support\n");
+    const bool automation = false;
+#endif
+    // WebKit opens an unauthenticated inspector server (which can reach the bridge) whenever one of
+    // these is set; only a WebDriver session of a test build may keep the one its driver set.
+    if (!automation) {
+        g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+        g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+    }
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     const app_dirs dirs = resolve_app_dirs(context.identity.identifier);
     // The engine and the app live until the process ends: download tasks on the runtime's threads
     // may still answer or report into them after the loop has stopped.
-    auto* ui = new engine(dirs);
+    auto* ui = new engine(dirs, automation, context.identity);
     engine::s_instance = ui;
     ui->set_default_icon(context.icon);
     auto* shell = new app(std::move(context), *ui, settings, std::move(services), std::move(commands));

@@ -117,6 +117,9 @@ bool valid_event_name(std::string_view event);
 
 struct shell_settings {
     bool console_to_stderr = false;
+    // Asked for with the start-up argument `--automation`: lets a WebDriver session drive the web
+    // views. Takes effect only in a backend built with automation support (a test build).
+    bool automation = false;
     // From VELTRANO_CONSOLE_STDERR.
     static shell_settings from_environment();
 };
