@@ -1,6 +1,8 @@
 // Benchmarks of localcloud, printed as medians:
-//   getdocs   the callable getDocs over 10,000 documents (two constraints and a sort), handled in
-//             process, against SQLite running the same selection by itself; runs alternate A B A B.
+//   getdocs   the callable getDocs over 1,000, 10,000 and 50,000 documents (two constraints, a sort,
+//             three fields), handled in process, against SQLite building the same JSON by itself
+//             (checked equal); warm (the collection's view in memory) and cold (dropped before each
+//             call); runs alternate A B A B.
 //   listeners 50 and 1,000 live listens over loopback HTTP; the time from sending an update until
 //             each listener has received its snapshot, over many rounds, and a plain read beside them.
 #include <netinet/in.h>
@@ -87,9 +89,17 @@ void fill(store& db, int n) {
     });
 }
 
-void bench_getdocs(int rounds) {
+// The same selection and the same JSON, built by SQLite alone: the baseline.
+const char* const baseline_sql =
+    "SELECT json_group_array(json(j)) FROM (SELECT json_object('id', id, 'created', data -> '$.created', "
+    "'createdBy', data -> '$.createdBy', 'updated', data -> '$.updated', 'updatedBy', data -> '$.updatedBy', "
+    "'isArchived', data -> '$.isArchived', 'scope', data -> '$.scope', 'title', data -> '$.title') AS j "
+    "FROM documents WHERE collection = 'Workspace' AND data ->> '$.scope' = 'qyx' AND data ->> '$.isArchived' = 0 "
+    "ORDER BY data ->> '$.title', id)";
+
+void bench_getdocs(int size, int rounds) {
     bench_service s;
-    fill(*s.db, 10000);
+    fill(*s.db, size);
     http_request req;
     req.method = "POST";
     req.path = "/bench/us-central1/getDocs";
@@ -103,44 +113,57 @@ void bench_getdocs(int rounds) {
                       {"fields", {"isArchived", "scope", "title"}},
                       {"sort", {{"by", "title"}, {"order", "ASC"}}}}}}
                    .dump();
-    const char* baseline_sql =
-        "SELECT id, data ->> '$.isArchived', data ->> '$.scope', data ->> '$.title', data ->> '$.created', "
-        "data ->> '$.createdBy', data ->> '$.updated', data ->> '$.updatedBy' FROM documents "
-        "WHERE collection = 'Workspace' AND data ->> '$.scope' = 'qyx' AND data ->> '$.isArchived' = 0 "
-        "ORDER BY data ->> '$.title'";
-    std::size_t rows_a = 0, rows_b = 0;
-    std::vector<double> a, b, ratio;
-    for (int r = -2; r < rounds; ++r) {  // two warm-up rounds
+    auto ours = [&](bool cold) {
+        if (cold) s.db->drop_views();
         auto t0 = clk::now();
         auto res = handle_request(*s.ctx, req);
-        double ta = ms_since(t0);
+        double t = ms_since(t0);
         if (res.status != 200) throw std::runtime_error("getDocs failed: " + res.body);
-        rows_a = json::parse(res.body)["result"].size();
-
-        t0 = clk::now();
-        std::size_t n = 0;
+        return std::make_pair(t, std::move(res.body));
+    };
+    auto baseline = [&] {
+        auto t0 = clk::now();
+        std::string text;
         {
             std::lock_guard lock(s.db->mutex());
             statement st(s.db->handle(), baseline_sql);
-            while (st.step()) {
-                for (int c = 0; c < 8; ++c) (void)st.text(c);
-                ++n;
-            }
+            if (st.step()) text = st.text(0);
         }
-        double tb = ms_since(t0);
-        rows_b = n;
-        if (r < 0) continue;
-        a.push_back(ta);
-        b.push_back(tb);
-        ratio.push_back(ta / tb);
+        return std::make_pair(ms_since(t0), std::move(text));
+    };
+    // Both build the same JSON: checked once, outside the timing.
+    auto [t_first, first] = ours(true);
+    auto [t_base, base] = baseline();
+    (void)t_first;
+    (void)t_base;
+    json mine = json::parse(first)["result"];
+    if (mine != json::parse(base)) throw std::runtime_error("getDocs and SQLite disagree on the result");
+    std::vector<double> loads;
+    for (int r = 0; r < 5; ++r) {
+        s.db->drop_views();
+        auto t0 = clk::now();
+        (void)s.db->collection("Workspace");
+        loads.push_back(ms_since(t0));
     }
-    if (rows_a != rows_b) throw std::runtime_error("getDocs and SQLite disagree on the selection");
-    std::printf("getdocs: 10000 documents, 2 constraints + sort, %zu matches, %d rounds\n", rows_a, rounds);
-    std::printf("  getDocs handler  median %.2f ms (min %.2f, max %.2f)   target <= 50 ms\n", percentile(a, 0.5),
-                percentile(a, 0), percentile(a, 1));
-    std::printf("  SQLite alone     median %.2f ms (min %.2f, max %.2f)\n", percentile(b, 0.5), percentile(b, 0),
-                percentile(b, 1));
-    std::printf("  ratio getDocs/SQLite  median %.2f (paired)   target <= 3.0\n", percentile(ratio, 0.5));
+    for (const bool cold : {false, true}) {
+        std::vector<double> a, b, ratio;
+        for (int r = -2; r < rounds; ++r) {  // two warm-up rounds; A B A B
+            double ta = ours(cold).first;
+            double tb = baseline().first;
+            if (r < 0) continue;
+            a.push_back(ta);
+            b.push_back(tb);
+            ratio.push_back(ta / tb);
+        }
+        std::printf("getdocs %s: %d documents, 2 constraints + sort + 3 fields, %zu matches, %d rounds\n",
+                    cold ? "cold (view dropped before each call)" : "warm", size, mine.size(), rounds);
+        std::printf("  getDocs handler          median %8.2f ms (min %.2f, max %.2f)\n", percentile(a, 0.5),
+                    percentile(a, 0), percentile(a, 1));
+        std::printf("  SQLite, same JSON        median %8.2f ms (min %.2f, max %.2f)\n", percentile(b, 0.5),
+                    percentile(b, 0), percentile(b, 1));
+        std::printf("  ratio getDocs/SQLite     median %8.2f (paired)   target <= 2.0\n", percentile(ratio, 0.5));
+        if (cold) std::printf("  of which reading the view  median %6.2f ms\n", percentile(loads, 0.5));
+    }
 }
 
 // Live listens as plain sockets read by one thread with epoll, so that a thousand of them cost
@@ -279,7 +302,8 @@ int main(int argc, char** argv) {
     std::string which = argc > 1 ? argv[1] : "all";
     int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
     try {
-        if (which == "getdocs" || which == "all") bench_getdocs(rounds);
+        if (which == "getdocs" || which == "all")
+            for (int size : {1000, 10000, 50000}) bench_getdocs(size, rounds);
         if (which == "listeners" || which == "all") {
             bench_listeners(50, std::max(rounds * 2, 20));
             bench_listeners(1000, std::max(rounds, 10));

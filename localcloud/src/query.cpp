@@ -51,11 +51,29 @@ const json* field_value(const json& doc, const std::vector<std::string>& path) {
     return cur;
 }
 
-// Appends compact JSON of a value to a text without a temporary string.
-void append_json(std::string& out, const json& value) {
-    nlohmann::detail::serializer<json> ser(nlohmann::detail::output_adapter<char>(out), ' ');
-    ser.dump(value, false, false, 0);
-}
+// Writes compact JSON into one text; made once per answer (a serializer is costly to make).
+class json_writer {
+public:
+    explicit json_writer(std::string& out) : m_out(out), m_ser(nlohmann::detail::output_adapter<char>(out), ' ') {}
+    void value(const json& v) { m_ser.dump(v, false, false, 0); }
+    // A text; the common one that needs no escaping is copied as it is.
+    void text(const std::string& s) {
+        bool plain = std::none_of(s.begin(), s.end(), [](char c) {
+            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        });
+        if (!plain) {
+            value(json(s));
+            return;
+        }
+        m_out += '"';
+        m_out += s;
+        m_out += '"';
+    }
+
+private:
+    std::string& m_out;
+    nlohmann::detail::serializer<json> m_ser;
+};
 
 // Equality as the database compares values: same kind and value; whole and fractional numbers alike.
 bool same_value(const json& a, const json& b) {
@@ -196,15 +214,16 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
     for (const auto& c : r.constraints) paths.push_back(detail::split_field(c.field));
     std::vector<std::string> sort_path = r.sort ? detail::split_field(r.sort->by) : std::vector<std::string>();
 
-    std::lock_guard lock(db.mutex());
-    const collection_view& docs = db.collection(r.collection);
+    // The view is this call's own: the scan holds no lock, so writers and other readers go on.
+    collection_ptr view = db.collection(r.collection);
     struct match {
         const std::string* id;
         const cached_doc* doc;
         const json* key;
     };
     std::vector<match> matches;
-    for (const auto& [id, doc] : docs) {  // by document id
+    for (const auto& [id, docp] : view->docs) {  // by document id
+        const cached_doc& doc = *docp;
         bool ok = true;
         for (std::size_t i = 0; ok && i < r.constraints.size(); ++i) ok = detail::passes(doc.data, r.constraints[i], paths[i]);
         if (!ok) continue;
@@ -213,7 +232,7 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
             key = detail::field_value(doc.data, sort_path);
             if (!key) continue;  // documents without the sort field are left out
         }
-        matches.push_back({&id, &doc, key});
+        matches.push_back({&id, docp.get(), key});
     }
     if (r.sort) {
         bool desc = r.sort->descending;
@@ -233,6 +252,7 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
     std::size_t estimate = 2;
     for (const auto& m : matches) estimate += r.fields ? 160 : m.doc->raw.size() + m.id->size() + 10;
     out.reserve(estimate);
+    detail::json_writer writer(out);
     out += '[';
     for (std::size_t i = 0; i < matches.size(); ++i) {
         const auto& m = matches[i];
@@ -241,7 +261,7 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
             if (m.doc->data.contains("id")) {  // the document id wins over a stored field of that name
                 json copy = m.doc->data;
                 copy["id"] = *m.id;
-                detail::append_json(out, copy);
+                writer.value(copy);
                 continue;
             }
             if (m.doc->data.empty()) {
@@ -251,12 +271,12 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
                 out += ',';
             }
             out += "\"id\":";
-            detail::append_json(out, json(*m.id));
+            writer.text(*m.id);
             out += '}';
             continue;
         }
         out += "{\"id\":";
-        detail::append_json(out, json(*m.id));
+        writer.text(*m.id);
         // One walk over the document's keys (kept sorted) against the sorted field names.
         std::fill(found.begin(), found.end(), nullptr);
         const auto& object = m.doc->data.get_ref<const json::object_t&>();
@@ -278,7 +298,7 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
             out += ",\"";
             out += out_fields[k];
             out += "\":";
-            detail::append_json(out, *found[k]);
+            writer.value(*found[k]);
         }
         out += '}';
     }

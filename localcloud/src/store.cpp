@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <future>
+#include <thread>
 #include <cstring>
 
 namespace localcloud {
@@ -14,12 +17,33 @@ namespace detail {
 const char* const schema = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
+BEGIN IMMEDIATE;
 CREATE TABLE IF NOT EXISTS documents (
     collection TEXT NOT NULL,
     id TEXT NOT NULL,
     data TEXT NOT NULL,
     PRIMARY KEY (collection, id)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS collection_versions (
+    collection TEXT PRIMARY KEY,
+    version INTEGER NOT NULL
+) WITHOUT ROWID;
+DROP TRIGGER IF EXISTS documents_inserted;
+DROP TRIGGER IF EXISTS documents_updated;
+DROP TRIGGER IF EXISTS documents_deleted;
+CREATE TRIGGER documents_inserted AFTER INSERT ON documents BEGIN
+    INSERT INTO collection_versions (collection, version) SELECT NEW.collection, 0
+        WHERE NOT EXISTS (SELECT 1 FROM collection_versions WHERE collection = NEW.collection);
+    UPDATE collection_versions SET version = version + 1 WHERE collection = NEW.collection;
+END;
+CREATE TRIGGER documents_updated AFTER UPDATE ON documents BEGIN
+    INSERT INTO collection_versions (collection, version) SELECT NEW.collection, 0
+        WHERE NOT EXISTS (SELECT 1 FROM collection_versions WHERE collection = NEW.collection);
+    UPDATE collection_versions SET version = version + 1 WHERE collection IN (NEW.collection, OLD.collection);
+END;
+CREATE TRIGGER documents_deleted AFTER DELETE ON documents BEGIN
+    UPDATE collection_versions SET version = version + 1 WHERE collection = OLD.collection;
+END;
 CREATE TABLE IF NOT EXISTS users (
     uid TEXT PRIMARY KEY,
     email TEXT NOT NULL UNIQUE,
@@ -54,6 +78,7 @@ CREATE TABLE IF NOT EXISTS files (
     created INTEGER NOT NULL,
     updated INTEGER NOT NULL
 );
+COMMIT;
 )sql";
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
@@ -141,12 +166,24 @@ store::store(const std::string& db_path) {
     if (sqlite3_exec(m_db, detail::schema, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(m_db);
         throw std::runtime_error("cannot prepare database '" + db_path + "': " + msg);
     }
+    bool in_memory = db_path.empty() || db_path == ":memory:" || db_path.rfind("file:", 0) == 0;
+    if (!in_memory && sqlite3_open_v2(db_path.c_str(), &m_reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                                      nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(m_reader, 5000);
+    } else if (m_reader) {
+        sqlite3_close(m_reader);
+        m_reader = nullptr;
+    }
 }
 
-store::~store() { sqlite3_close(m_db); }
+store::~store() {
+    sqlite3_close(m_reader);
+    sqlite3_close(m_db);
+}
 
 void store::transaction(const std::function<void()>& f) {
     std::lock_guard lock(m_mutex);
@@ -155,7 +192,7 @@ void store::transaction(const std::function<void()>& f) {
         f();
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_cache.clear();  // it may hold writes that were just rolled back
+        drop_views();
         throw;
     }
     statement(m_db, "COMMIT").run();
@@ -169,35 +206,139 @@ std::optional<json> store::get_doc(const std::string& collection, const std::str
     return json::parse(st.text(0));
 }
 
-void store::put_doc(const std::string& collection, const std::string& id, const json& data) {
-    std::lock_guard lock(m_mutex);
-    statement st(m_db,
-                 "INSERT INTO documents (collection, id, data) VALUES (?1, ?2, ?3) "
-                 "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data");
-    std::string raw = data.dump();
-    st.bind(1, collection).bind(2, id).bind(3, raw).run();
-    if (auto it = m_cache.find(collection); it != m_cache.end()) it->second[id] = cached_doc{data, std::move(raw)};
+std::int64_t store::collection_version(sqlite3* db, const std::string& name) {
+    statement st(db, "SELECT version FROM collection_versions WHERE collection = ?1");
+    st.bind(1, name);
+    return st.step() ? st.integer(0) : 0;
 }
 
-const collection_view& store::collection(const std::string& name) {
+void store::put_doc(const std::string& collection, const std::string& id, const json& data) {
     std::lock_guard lock(m_mutex);
-    statement version(m_db, "PRAGMA data_version");
+    std::string raw = data.dump();
+    auto write = [&] {
+        statement(m_db,
+                  "INSERT INTO documents (collection, id, data) VALUES (?1, ?2, ?3) "
+                  "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data")
+            .bind(1, collection)
+            .bind(2, id)
+            .bind(3, raw)
+            .run();
+    };
+    if (!sqlite3_get_autocommit(m_db)) {
+        // Inside a caller's transaction: listings keep reading what is committed until it commits.
+        write();
+        std::lock_guard cache_lock(m_cache_mutex);
+        m_cache.erase(collection);
+        return;
+    }
+    // The write and the version it leads to, read together: when the view held is the one just
+    // before, the new view is that one with this document; else it is read again later.
+    statement(m_db, "BEGIN IMMEDIATE").run();
+    std::int64_t version;
+    try {
+        write();
+        version = collection_version(m_db, collection);
+        statement(m_db, "COMMIT").run();
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    std::lock_guard cache_lock(m_cache_mutex);
+    auto it = m_cache.find(collection);
+    if (it == m_cache.end()) return;
+    if (it->second->version != version - 1) {
+        m_cache.erase(it);
+        return;
+    }
+    auto next = std::make_shared<collection_view>();
+    next->docs = it->second->docs;  // shares every unchanged document
+    next->docs[id] = std::make_shared<const cached_doc>(cached_doc{data, std::move(raw)});
+    next->version = version;
+    it->second = std::move(next);
+}
+
+void store::drop_views() {
+    std::lock_guard cache_lock(m_cache_mutex);
+    m_cache.clear();
+}
+
+// Called with the reader (or, in memory, the writer) held: drops the views of collections whose
+// version moved since they were read.
+void store::forget_changed_views() {
+    sqlite3* db = m_reader ? m_reader : m_db;
+    statement version(db, "PRAGMA data_version");
     version.step();
     std::int64_t v = version.integer(0);
-    if (v != m_data_version) {
-        m_cache.clear();
-        m_data_version = v;
+    if (v == m_data_version) return;
+    m_data_version = v;
+    std::map<std::string, std::int64_t> versions;
+    statement st(db, "SELECT collection, version FROM collection_versions");
+    while (st.step()) versions[st.text(0)] = st.integer(1);
+    std::lock_guard cache_lock(m_cache_mutex);
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        auto found = versions.find(it->first);
+        std::int64_t now = found == versions.end() ? 0 : found->second;
+        it = now != it->second->version ? m_cache.erase(it) : std::next(it);
     }
-    auto it = m_cache.find(name);
-    if (it != m_cache.end()) return it->second;
-    collection_view view;
-    statement st(m_db, "SELECT id, data FROM documents WHERE collection = ?1");
-    st.bind(1, name);
-    while (st.step()) {
-        std::string raw = st.text(1);
-        view.emplace(st.text(0), cached_doc{json::parse(raw), std::move(raw)});
+}
+
+collection_ptr store::collection(const std::string& name) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::int64_t version = 0;
+    {
+        // A file database is read through the reader, beside the writer; in memory there is only
+        // the writer's connection.
+        std::unique_lock<std::mutex> reader_lock(m_reader_mutex, std::defer_lock);
+        std::unique_lock<std::recursive_mutex> writer_lock(m_mutex, std::defer_lock);
+        if (m_reader) reader_lock.lock();
+        else writer_lock.lock();
+        sqlite3* db = m_reader ? m_reader : m_db;
+        forget_changed_views();
+        {
+            std::lock_guard cache_lock(m_cache_mutex);
+            if (auto it = m_cache.find(name); it != m_cache.end()) return it->second;
+        }
+        bool own_transaction = sqlite3_get_autocommit(db) != 0;
+        if (own_transaction) statement(db, "BEGIN").run();  // the version and the rows of one snapshot
+        try {
+            version = collection_version(db, name);
+            statement st(db, "SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id");
+            st.bind(1, name);
+            while (st.step()) rows.emplace_back(st.text(0), st.text(1));
+            if (own_transaction) statement(db, "COMMIT").run();
+        } catch (...) {
+            if (own_transaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
-    return m_cache.emplace(name, std::move(view)).first->second;
+    // Parsing, the slow part, holds nothing, and a large collection is parsed by several threads.
+    std::vector<std::shared_ptr<const cached_doc>> parsed(rows.size());
+    auto parse_range = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string& raw = rows[i].second;
+            json data = json::parse(raw.data(), raw.data() + raw.size());
+            parsed[i] = std::make_shared<const cached_doc>(cached_doc{std::move(data), std::move(rows[i].second)});
+        }
+    };
+    std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, rows.size() / 2000});
+    if (threads <= 1) {
+        parse_range(0, rows.size());
+    } else {
+        std::vector<std::future<void>> parts;
+        std::size_t step = (rows.size() + threads - 1) / threads;
+        for (std::size_t from = step; from < rows.size(); from += step)
+            parts.push_back(std::async(std::launch::async, parse_range, from, std::min(rows.size(), from + step)));
+        parse_range(0, std::min(rows.size(), step));
+        for (auto& part : parts) part.get();
+    }
+    auto view = std::make_shared<collection_view>();
+    view->version = version;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        view->docs.emplace_hint(view->docs.end(), std::move(rows[i].first), std::move(parsed[i]));
+    std::lock_guard cache_lock(m_cache_mutex);
+    auto& slot = m_cache[name];
+    if (!slot || slot->version < version) slot = view;  // a newer view made meanwhile stays
+    return slot;
 }
 
 namespace detail {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,11 +73,16 @@ struct outbox_row {
 };
 
 // A collection as held in memory for listing: documents by id, parsed, with their stored text.
+// A view never changes once made; a write makes a new one that shares the unchanged documents.
 struct cached_doc {
     json data;
     std::string raw;
 };
-using collection_view = std::map<std::string, cached_doc>;
+struct collection_view {
+    std::map<std::string, std::shared_ptr<const cached_doc>> docs;
+    std::int64_t version = 0;  // the collection's write count when the view was read
+};
+using collection_ptr = std::shared_ptr<const collection_view>;
 
 class store {
 public:
@@ -95,10 +101,14 @@ public:
     // Documents: `data` is the stored fields (the document id is not among them).
     std::optional<json> get_doc(const std::string& collection, const std::string& id);
     void put_doc(const std::string& collection, const std::string& id, const json& data);
-    // Every document of a collection, read once and then kept up to date by put_doc. Commits of other
-    // processes (a seed while serving) are noticed through SQLite's data_version and reload it.
-    // The caller holds mutex() while it uses the view.
-    const collection_view& collection(const std::string& name);
+    // Every document of a collection, read once and then kept up to date by put_doc. Each write
+    // counts up its collection's version (kept by triggers, so writes of other processes count
+    // too); a commit elsewhere is noticed through SQLite's data_version and drops the views of the
+    // collections it changed, and only those. Needs no lock: the view is the caller's to keep, and
+    // a file database is read through a connection of its own beside the writer (WAL).
+    collection_ptr collection(const std::string& name);
+    // Forgets every view (the next listing reads its collection again).
+    void drop_views();
 
     // Users.
     std::optional<user_row> user_by_email(const std::string& email);
@@ -117,10 +127,16 @@ public:
     void put_file(const file_row& row);
 
 private:
+    std::int64_t collection_version(sqlite3* db, const std::string& name);
+    void forget_changed_views();
     sqlite3* m_db = nullptr;
     std::recursive_mutex m_mutex;
-    std::map<std::string, collection_view> m_cache;
-    std::int64_t m_data_version = -1;
+    // The reader: a second connection of a file database, for listings (nullptr in memory).
+    sqlite3* m_reader = nullptr;
+    std::mutex m_reader_mutex;
+    std::mutex m_cache_mutex;
+    std::map<std::string, collection_ptr> m_cache;
+    std::int64_t m_data_version = -1;  // the reader's (or, in memory, the writer's) last seen
 };
 
 }  // namespace localcloud

@@ -1,3 +1,5 @@
+#include <future>
+
 #include "query.hpp"
 #include "support.hpp"
 
@@ -212,6 +214,67 @@ TEST(field_paths, names_and_dotted_names_only) {
         {"title", true}, {"template.id", true}, {"a_b1", true}, {"", false}, {".a", false}, {"a.", false},
         {"a..b", false}, {"a b", false}, {"a'", false}, {"a\"b", false}, {"$.a", false}, {"a[0]", false}};
     for (const auto& [field, ok] : cases) EXPECT_EQ(is_field_path(field), ok) << field;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(getdocs_views, a_commit_elsewhere_drops_only_the_collection_it_wrote) {
+    temp_dir dir;
+    std::string path = (dir.path / "db.sqlite3").string();
+    store db(path);
+    db.put_doc("facilities", "f1", {{"title", "F"}});
+    db.put_doc("templates", "t1", {{"title", "T"}});
+    auto facilities = db.collection("facilities");
+    auto templates = db.collection("templates");
+    EXPECT_EQ(db.collection("facilities"), facilities);  // kept while nothing changes
+
+    store other(path);  // another process, such as a seed while serving
+    other.put_doc("templates", "t2", {{"title", "T2"}});
+    EXPECT_EQ(db.collection("facilities"), facilities) << "a write to templates dropped facilities";
+    auto fresh = db.collection("templates");
+    EXPECT_NE(fresh, templates);
+    EXPECT_EQ(fresh->docs.size(), 2u);
+
+    other.transaction([&] { other.put_doc("facilities", "f2", {{"title", "F2"}}); });
+    EXPECT_EQ(db.collection("facilities")->docs.size(), 2u);
+    EXPECT_EQ(db.collection("templates"), fresh);
+}
+
+TEST(getdocs_views, a_write_here_keeps_the_view_warm_and_shares_the_unchanged_documents) {
+    for (const char* where : {":memory:", "file"}) {
+        temp_dir dir;
+        store db(std::string(where) == "file" ? (dir.path / "db.sqlite3").string() : where);
+        for (int i = 0; i < 5; ++i) db.put_doc("facilities", "f" + std::to_string(i), {{"title", std::to_string(i)}});
+        auto before = db.collection("facilities");
+        db.put_doc("facilities", "f2", {{"title", "changed"}});
+        auto after = db.collection("facilities");
+        ASSERT_NE(after, before) << where;
+        EXPECT_EQ(after->docs.at("f2")->data["title"], "changed") << where;
+        EXPECT_EQ(before->docs.at("f2")->data["title"], "2") << where << ": a view changed after it was handed out";
+        EXPECT_EQ(after->docs.at("f1"), before->docs.at("f1")) << where;
+        EXPECT_EQ(db.collection("facilities"), after) << where;
+    }
+}
+
+TEST(getdocs_views, a_listing_does_not_wait_for_the_writer) {
+    temp_dir dir;
+    store db((dir.path / "db.sqlite3").string());
+    db.transaction([&] {
+        for (int i = 0; i < 2000; ++i) db.put_doc("facilities", "f" + std::to_string(i), {{"title", "x"}, {"workspaceId", "w"}});
+    });
+    auto request = parse_getdocs({{"collection", "facilities"}, {"fields", {"title"}}});
+    for (bool cold : {true, false}) {
+        if (cold) db.drop_views();
+        else db.collection("facilities");
+        std::unique_lock writer(db.mutex());  // a long write in progress
+        auto listing = std::async(std::launch::async, [&] { return run_getdocs(db, request); });
+        auto status = listing.wait_for(std::chrono::seconds(20));
+        writer.unlock();
+        ASSERT_EQ(status, std::future_status::ready) << (cold ? "cold" : "warm") << " listing waited for the writer";
+        EXPECT_EQ(json::parse(listing.get()).size(), 2000u);
+    }
 }
 
 }  // namespace
