@@ -63,7 +63,7 @@ export const InputTrait = memo(function InputTrait(props: RowProps) {
 type PanelState = SelectPanelState & { routeSteps: readonly TemplateRoute[] };
 
 /** The drop-down panel: where it stands follows the route; its rows stay while it slides away. */
-export function InputTraitSteps() {
+export const InputTraitSteps = memo(function InputTraitSteps() {
   const { templateDocs } = useVeltranoConfig();
   const { routeSteps } = useSession();
   const run = useSelectGroups();
@@ -99,4 +99,4 @@ export function InputTraitSteps() {
       </SView>
     </AnimatedPanel>
   );
-}
+});

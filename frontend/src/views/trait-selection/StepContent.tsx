@@ -4,8 +4,7 @@ import type { SessionTrait } from "@/types/common";
 import { useSession } from "@/src/components/providers/SessionContext";
 import { SCheckbox, SText, SView } from "@/src/components/scaled";
 import { useAnswerToggles } from "@/src/components/trait-selection/useTraits";
-import { getPanelAnswers, getSelectAllState, type TraitWithValues } from "@/src/utils/traits";
-import { useDeepStable } from "@/src/utils/useDeepStable";
+import { getSelectAllState, type TraitWithValues } from "@/src/utils/traits";
 import { TraitGridSelector, type TraitSelectorProps } from "./TraitGridSelector";
 import { TraitListSelector } from "./TraitListSelector";
 import { getHelpText, getQuestionTitle } from "./traitSelection";
@@ -36,15 +35,15 @@ export function HelpSelect({ group, answers, onSelectAll }: HelpSelectProps) {
   );
 }
 
-export interface QuestionContentProps {
+export interface StepContentProps {
   group: TraitWithValues;
-  /** This question's share of the working selections. */
+  /** This question's share of the working selections, a new list only when its content changes. */
   answers: SessionTrait[];
   setSelections: Dispatch<SetStateAction<SessionTrait[]>>;
 }
 
-/** The question itself: drawn again only when its group or its answers change. */
-export const QuestionContent = memo(function QuestionContent({ group, answers, setSelections }: QuestionContentProps) {
+/** One question: drawn again only when its group or its answers change. */
+export const StepContent = memo(function StepContent({ group, answers, setSelections }: StepContentProps) {
   const { getLanguageValue } = useSession();
   const { onSelect, onSelectAll } = useAnswerToggles(group, setSelections);
   return (
@@ -57,16 +56,3 @@ export const QuestionContent = memo(function QuestionContent({ group, answers, s
     </SView>
   );
 });
-
-export interface StepContentProps {
-  group: TraitWithValues;
-  selections: readonly SessionTrait[];
-  setSelections: Dispatch<SetStateAction<SessionTrait[]>>;
-}
-
-/** Keeps the question's group and answers as values that change only with their content. */
-export function StepContent({ group, selections, setSelections }: StepContentProps) {
-  const stableGroup = useDeepStable(group);
-  const answers = useDeepStable(getPanelAnswers(stableGroup, selections));
-  return <QuestionContent group={stableGroup} answers={answers} setSelections={setSelections} />;
-}

@@ -1,11 +1,12 @@
 // The step area: every question panel, the drop-down panel and the done panel, stacked in one place.
-import { useEffect, useMemo, useState, type Dispatch, type SetStateAction } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from "react";
+import isEqual from "lodash-es/isEqual";
 import type { SessionTrait } from "@/types/common";
 import { AnimationDuration } from "@/src/globals";
 import { useSession } from "@/src/components/providers/SessionContext";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
 import { SView } from "@/src/components/scaled";
-import { makeTraitPanels } from "@/src/utils/traits";
+import { getPanelAnswers, makeTraitPanels, type IFormStep, type StepPosition, type TraitWithValues } from "@/src/utils/traits";
 import { AnimatedPanel } from "./AnimatedPanel";
 import { InputTraitSteps } from "./InputTraitSteps";
 import { StepContent } from "./StepContent";
@@ -32,27 +33,69 @@ function useDoneShown(): boolean {
   return waiting && shown;
 }
 
+/**
+ * Each panel's share of the working selections, keeping the previous list of a panel while its
+ * content is the same, so a tap redraws only the panel whose answers changed.
+ */
+function usePanelAnswers(panels: IFormStep[], selections: readonly SessionTrait[]): Map<number, SessionTrait[]> {
+  const previous = useRef(new Map<number, SessionTrait[]>());
+  return useMemo(() => {
+    const next = new Map<number, SessionTrait[]>();
+    for (const panel of panels) {
+      const answers = getPanelAnswers(panel.group, selections);
+      const before = previous.current.get(panel.key);
+      next.set(panel.key, before && isEqual(before, answers) ? before : answers);
+    }
+    previous.current = next;
+    return next;
+  }, [panels, selections]);
+}
+
+interface QuestionPanelProps {
+  panelKey: number;
+  position: StepPosition;
+  group: TraitWithValues;
+  answers: SessionTrait[];
+  setSelections: Dispatch<SetStateAction<SessionTrait[]>>;
+}
+
+const QuestionPanel = memo(function QuestionPanel({ panelKey, position, group, answers, setSelections }: QuestionPanelProps) {
+  return (
+    <AnimatedPanel position={position} data-key={panelKey}>
+      <StepContent group={group} answers={answers} setSelections={setSelections} />
+    </AnimatedPanel>
+  );
+});
+
+const DonePanel = memo(function DonePanel({ position, show }: { position: StepPosition; show: boolean }) {
+  return (
+    <AnimatedPanel position={position} data-part="done-panel">
+      <TraitSelectionDone show={show} />
+    </AnimatedPanel>
+  );
+});
+
 export function TraitStep({ selections, setSelections }: TraitStepProps) {
   const { templateDocs } = useVeltranoConfig();
   const { routeSteps } = useSession();
   const panels = useMemo(() => makeTraitPanels(templateDocs, routeSteps), [templateDocs, routeSteps]);
+  const answers = usePanelAnswers(panels, selections);
   const show = useDoneShown();
   const atLayout = routeSteps.at(-1)?.type === "layout";
   return (
     <SView flex={1} minW={0} position="relative" data-part="step-area">
       {panels.map((panel) => (
-        <AnimatedPanel key={panel.key} position={panel.position} data-key={panel.key}>
-          <StepContent
-            group={panel.group}
-            selections={selections}
-            setSelections={setSelections}
-          />
-        </AnimatedPanel>
+        <QuestionPanel
+          key={panel.key}
+          panelKey={panel.key}
+          position={panel.position}
+          group={panel.group}
+          answers={answers.get(panel.key)!}
+          setSelections={setSelections}
+        />
       ))}
       <InputTraitSteps />
-      <AnimatedPanel position={atLayout ? "current" : "pending"} data-part="done-panel">
-        <TraitSelectionDone show={show} />
-      </AnimatedPanel>
+      <DonePanel position={atLayout ? "current" : "pending"} show={show} />
     </SView>
   );
 }

@@ -1,0 +1,125 @@
+// The question screen's figures in headless Chromium, over the built gallery:
+//  - slide smoothness: frame intervals (requestAnimationFrame stamps) during Next from one grid
+//    question to the next at 1920 × 1080, p50 and p95, beside the idle frame interval of the same
+//    page (the display's refresh interval, the physical limit);
+//  - tap cost: from the tap's pointer event to the committed render of a 30-answer list question,
+//    beside the same tap on a plain kit list with no kiosk logic, taps alternating between the two.
+// Usage: node measure.mjs <gallery dist> [taps] [host figures file]
+import { readFileSync, statSync, existsSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { extname, join } from "node:path";
+
+const [gallery, tapsArg, hostFile] = process.argv.slice(2);
+const taps = Number(tapsArg ?? 40);
+const require = createRequire(join(process.cwd(), "package.json"));
+const { chromium } = require("playwright-core");
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2", ".ttf": "font/ttf", ".png": "image/png" };
+const server = createServer((req, res) => {
+  let file = join(gallery, decodeURIComponent(new URL(req.url, "http://x").pathname));
+  try {
+    if (statSync(file).isDirectory()) file = join(file, "index.html");
+    res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+    res.end(readFileSync(file));
+  } catch {
+    res.writeHead(404).end();
+  }
+});
+await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+const base = `http://127.0.0.1:${server.address().port}/gallery/?section=trait-selection`;
+
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(q * (s.length - 1) + 0.5))] : NaN;
+};
+const f = (x) => (Number.isFinite(x) ? x.toFixed(2) : "-");
+
+/** The figures of one slide run as its page reported them. */
+function slideFigures({ idle, slides, moved = [] }) {
+  const all = slides.flat();
+  const refresh = quantile(idle, 0.5);
+  return { refresh, p50: quantile(all, 0.5), p95: quantile(all, 0.95), frames: all.length, slid: moved.filter(Boolean).length, rounds: slides.length };
+}
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+});
+try {
+  const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
+
+  // Slide smoothness: the page runs the taps itself and reports its frame intervals.
+  const page = await context.newPage();
+  const reported = new Promise((ok) => page.on("console", (message) => {
+    const text = message.text();
+    if (text.startsWith("BENCH slide ")) ok(JSON.parse(text.slice("BENCH slide ".length)));
+  }));
+  await page.goto(`${base}&step=1&bench=slide`);
+  const chromiumSlide = slideFigures(await reported);
+  await page.close();
+
+  // Tap cost: kiosk list and plain list side by side, taps alternating.
+  const kiosk = await context.newPage();
+  await kiosk.goto(`${base}&step=3`);
+  await kiosk.locator("[data-position=current] [role=option]").first().waitFor();
+  const plain = await context.newPage();
+  await plain.goto(`${base}&plain=1`);
+  await plain.locator("[data-part=plain-list] [role=option]").first().waitFor();
+  await kiosk.waitForTimeout(1500);
+
+  async function tapOnce(page, rows, index) {
+    await page.evaluate(() => {
+      window.__tapCost = new Promise((ok) => {
+        let start = 0;
+        document.addEventListener("click", (event) => { start = event.timeStamp; }, { capture: true, once: true });
+        const watcher = new MutationObserver(() => {
+          watcher.disconnect();
+          ok(performance.now() - start);
+        });
+        watcher.observe(document.body, { attributes: true, subtree: true, attributeFilter: ["aria-selected"] });
+      });
+    });
+    const box = await rows.nth(index).boundingBox();
+    await page.mouse.click(box.x + 40, box.y + box.height / 2);
+    return page.evaluate(() => window.__tapCost);
+  }
+  const kioskRows = kiosk.locator("[data-position=current] [role=option]");
+  const plainRows = plain.locator("[data-part=plain-list] [role=option]");
+  const kioskCost = [];
+  const plainCost = [];
+  const ratios = [];
+  for (let i = 0; i < taps; i++) {
+    const row = i % 8;
+    const a = await tapOnce(kiosk, kioskRows, row);
+    const b = await tapOnce(plain, plainRows, row);
+    kioskCost.push(a);
+    plainCost.push(b);
+    ratios.push(a / b);
+  }
+
+  console.log("Question screen, Chromium (headless, software drawing), 1920 x 1080");
+  console.log("");
+  console.log("Slide, Next from one grid question to the next (frame intervals, ms)");
+  console.log(`  ${"".padEnd(22)}${"refresh".padStart(9)}${"p50".padStart(9)}${"p95".padStart(9)}${"p95/refresh".padStart(13)}${"frames".padStart(8)}   target`);
+  const slideRow = (name, s) =>
+    console.log(`  ${name.padEnd(22)}${f(s.refresh).padStart(9)}${f(s.p50).padStart(9)}${f(s.p95).padStart(9)}${f(s.p95 / s.refresh).padStart(13)}${String(s.frames).padStart(8)}` +
+      (s.slid === s.rounds ? "" : `   only ${s.slid} of ${s.rounds} taps on Next moved on: figures not valid`));
+  slideRow("Chromium", chromiumSlide);
+  if (hostFile && existsSync(hostFile)) {
+    const line = readFileSync(hostFile, "utf8").split("\n").find((l) => l.includes("BENCH slide "));
+    if (line) slideRow("real host (WebKitGTK)", slideFigures(JSON.parse(line.slice(line.indexOf("BENCH slide ") + 12))));
+    else console.log("  real host (WebKitGTK)   no figures (the host did not report)");
+  }
+  console.log(`  target: Chromium p95 <= 1.5 x refresh: ${chromiumSlide.p95 <= 1.5 * chromiumSlide.refresh ? "met" : "NOT met"}`);
+  console.log("");
+  console.log(`Tap on a 30-answer list, pointer event to committed render (ms), ${taps} taps each, alternating`);
+  console.log(`  ${"".padEnd(22)}${"median".padStart(9)}${"p95".padStart(9)}`);
+  console.log(`  ${"question list".padEnd(22)}${f(quantile(kioskCost, 0.5)).padStart(9)}${f(quantile(kioskCost, 0.95)).padStart(9)}`);
+  console.log(`  ${"plain kit list".padEnd(22)}${f(quantile(plainCost, 0.5)).padStart(9)}${f(quantile(plainCost, 0.95)).padStart(9)}`);
+  const ratio = quantile(ratios, 0.5);
+  console.log(`  ratio, tap by tap (median): ${f(ratio)}   target <= 2: ${ratio <= 2 ? "met" : "NOT met"}`);
+} finally {
+  await browser.close();
+  server.close();
+}
