@@ -4,6 +4,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 // @ts-expect-error plain JavaScript build script
 import { generateAll } from "./scripts/generate.mjs";
+import { iconFontSubset, usedIconGlyphs } from "./scripts/icon-font.mjs";
 
 // Two pages: the kiosk ("main") and the header strip of tool windows ("toolHeader").
 // Scripts and styles carry 8-character content hashes; "/common/" files keep fixed names.
@@ -36,7 +37,8 @@ function staticFiles(): Plugin {
       this.emitFile({
         type: "asset",
         fileName: "common/material-symbols/material-symbols-outlined.woff2",
-        source: readFileSync(resolve(symbols, "material-symbols-outlined.woff2")),
+        // Only the ligatures the pages draw: a few kilobytes instead of megabytes.
+        source: iconFontSubset(import.meta.dirname, resolve(symbols, "material-symbols-outlined.woff2"), usedIconGlyphs(import.meta.dirname)),
       });
     },
   };

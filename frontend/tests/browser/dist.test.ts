@@ -154,7 +154,8 @@ describe("/common/ files", () => {
     const css = readFileSync(join(out, "common/material-symbols/outlined.css"), "utf8");
     expect(css).toContain(".material-symbols-outlined");
     expect(css).toContain("material-symbols-outlined.woff2");
-    expect(statSync(join(out, "common/material-symbols/material-symbols-outlined.woff2")).size).toBeGreaterThan(100_000);
+    // Cut down to the ligatures the pages draw.
+    expect(statSync(join(out, "common/material-symbols/material-symbols-outlined.woff2")).size).toBeLessThan(50_000);
   });
 });
 
@@ -227,6 +228,31 @@ describe("the built pages in Chromium", () => {
       return [bar.width, bar.height, thumb.height, thumb.backgroundColor, thumb.borderTopLeftRadius, button.display];
     });
     expect(scrollbar).toEqual(["14px", "18px", "6px", "rgba(255, 255, 255, 0.5)", "7px", "none"]);
+    await page.close();
+  });
+
+  it("draws every ligature the pages use as one icon from the cut-down font, and an unused name as text", async () => {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/tool-header/`);
+    const used: string[] = (await import("../../scripts/icon-font.mjs")).usedIconGlyphs(frontend);
+    expect(used).toEqual(expect.arrayContaining(["add", "cached", "check", "close", "drag_indicator", "priority_high"]));
+    const widths = await page.evaluate(async (names) => {
+      const spans = names.map((name) => {
+        const span = document.createElement("span");
+        span.className = "material-symbols-outlined";
+        span.style.fontSize = "40px";
+        span.style.position = "absolute";
+        span.textContent = name;
+        document.body.append(span);
+        return span;
+      });
+      await document.fonts.load('40px "Material Symbols Outlined"', names.join(""));
+      await document.fonts.ready;
+      return spans.map((span) => span.getBoundingClientRect().width);
+    }, [...used, "home"]);
+    // An icon is one square glyph; a name the font was not cut for stays a row of letters.
+    for (const width of widths.slice(0, -1)) expect(width).toBeCloseTo(40, 0);
+    expect(widths.at(-1)).toBeGreaterThan(60);
     await page.close();
   });
 
