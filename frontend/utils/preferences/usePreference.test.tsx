@@ -114,3 +114,19 @@ describe("writing", () => {
     expect(result.current[0]).toBe("w7");
   });
 });
+
+describe("identity", () => {
+  it("hands out the same value and setter while nothing changes, and a new value after a write", () => {
+    localStorage.setItem("pref", JSON.stringify({ mode: "a", _version: 1 }));
+    const { result, rerender } = renderHook(() => usePreference<Pref>("pref", null, 1));
+    const [value, setter] = result.current;
+    rerender();
+    rerender();
+    expect(result.current[0]).toBe(value);
+    expect(result.current[1]).toBe(setter);
+    act(() => setter({ mode: "b" }));
+    expect(result.current[0]).toEqual({ mode: "b" });
+    expect(result.current[0]).not.toBe(value);
+    expect(result.current[1]).toBe(setter);
+  });
+});

@@ -1,5 +1,5 @@
 // Local-storage preferences: JSON values, optionally versioned, kept in step across hooks and pages.
-import { useEffect } from "react";
+import { useCallback, useEffect, useMemo } from "react";
 import { useLocalStorage } from "usehooks-ts";
 import type { PermissionValue } from "@/types/common";
 import { BRINDOVA_PERMISSION_KEY, CURRENT_WORKSPACE_KEY } from "./keys";
@@ -61,10 +61,14 @@ export function usePreference<T extends object>(key: string, initialValue: T | n
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [stale, key, version, setStored]);
 
-  const setValue: PreferenceSetter<T> = (value) =>
-    setStored((previous) => withVersion(typeof value === "function" ? value(previous) : value, version));
+  // One value and one setter while nothing changes: callers put both into effect and memo lists.
+  const setValue = useCallback<PreferenceSetter<T>>(
+    (value) => setStored((previous) => withVersion(typeof value === "function" ? value(previous) : value, version)),
+    [setStored, version],
+  );
+  const value = useMemo(() => withoutVersion(stored), [stored]);
 
-  return [stale ? initialValue : withoutVersion(stored), setValue];
+  return [stale ? initialValue : value, setValue];
 }
 
 /** [value, setter] of an unversioned JSON preference. */
