@@ -426,6 +426,21 @@ struct http_server::impl {
                 continue;
             }
             if (n == 0) {
+                // The client shut its sending side: a request it sent whole is still answered
+                // (then the connection closes); anything else ends here.
+                bool reading = c.state == connection::phase::head || c.state == connection::phase::body;
+                if (reading && !c.in.empty()) {
+                    c.close_after = true;
+                    std::uint64_t id = c.id;
+                    if (!take_input(c)) return false;
+                    auto it = conns.find(id);
+                    if (it == conns.end()) return false;
+                    connection& still = *it->second;
+                    if (still.state != connection::phase::head && still.state != connection::phase::body) {
+                        still.close_after = true;
+                        return true;
+                    }
+                }
                 close_connection(c);
                 return false;
             }

@@ -371,6 +371,18 @@ TEST_F(wire, requests_on_one_connection_are_answered_in_turn) {
     EXPECT_FALSE(s.closed);
 }
 
+TEST_F(wire, a_request_sent_before_the_client_shuts_its_side_is_still_answered) {
+    raw_socket s(port);
+    s.send_text("GET /v1/documents/facilities/fac-a HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                f.token_for("alice") + "\r\n\r\n");
+    ::shutdown(s.fd, SHUT_WR);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!s.closed && std::chrono::steady_clock::now() < end) s.read_some(100);
+    EXPECT_EQ(s.received.rfind("HTTP/1.1 200 ", 0), 0u) << s.received;
+    EXPECT_NE(s.received.find("\"Old\""), std::string::npos);
+    EXPECT_TRUE(s.closed);
+}
+
 TEST_F(wire, a_large_body_announced_with_expect_continue_is_read_after_the_go_ahead) {
     raw_socket s(port);
     std::string body = json{{"data", {{"companyName", std::string(200 * 1024, 'c')}}}}.dump();
