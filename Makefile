@@ -3,13 +3,15 @@
 #   make test   installs what is missing, builds everything and runs every test suite
 SHELL := /bin/bash
 BUILD ?= build
+# The optimised (-O3) build: compiled and unit-tested by `make test`, measured by `make bench`.
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 FRONTEND := frontend
 # Front-end build settings: "demo" talks to localcloud on loopback (frontend/.env.demo); a deployment
 # builds with FRONTEND_MODE=production and its own VITE_* values.
 FRONTEND_MODE ?= demo
 
-.PHONY: all deps build build-frontend build-cpp test test-cpp test-frontend test-integration demo bench clean
+.PHONY: all deps build build-frontend build-cpp build-release test test-cpp test-release test-frontend test-integration demo bench clean
 
 all: build
 
@@ -25,11 +27,20 @@ build-cpp:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_AUTOMATION=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	@$(MAKE) --no-print-directory test-cpp test-frontend test-integration
+build-release: build-frontend
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+test: build build-release
+	@$(MAKE) --no-print-directory test-cpp test-release test-frontend test-integration
 
 test-cpp:
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Every C++ test again on the optimised build, the host's end-to-end test included; the long
+# journeys through the kiosk in the real host (<name>_host_e2e) run once, on $(BUILD).
+test-release:
+	@cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -E '_host_e2e$$'
 
 test-frontend:
 	@cd $(FRONTEND) && npx tsc --noEmit -p tsconfig.json
@@ -42,8 +53,8 @@ test-integration:
 demo: build
 	@bash scripts/demo.sh
 
-bench: build
-	@bash bench/run.sh
+bench: build build-release
+	@BUILD=$(RELEASE_BUILD) bash bench/run.sh
 
 clean:
-	rm -rf $(BUILD) $(FRONTEND)/dist
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(FRONTEND)/dist

@@ -10,6 +10,10 @@ function(host_main_library name backend)
   target_link_libraries(${name} PUBLIC shell_core ${backend} host_download nlohmann_json::nlohmann_json)
 endfunction()
 host_main_library(host_main shell_webkitgtk)
+# The same with the test-only switches compiled in (VELTRANO_TEST_FAIL_CONTEXT), for the end-to-end
+# executable and the unit tests; what ships has none.
+host_main_library(host_main_test shell_webkitgtk)
+target_compile_definitions(host_main_test PRIVATE VELTRANO_TEST_SWITCHES)
 
 # veltrano_host_executable(<name> <context library> [<host main library>])
 function(veltrano_host_executable name context)
@@ -33,11 +37,15 @@ endif()
 
 # The same executable with the small test front end of the end-to-end test compiled in.
 veltrano_application_context(shell_context_e2e "${CMAKE_SOURCE_DIR}/tests/e2e/host/page")
-veltrano_host_executable(tessarine-veltrano-e2e shell_context_e2e)
+veltrano_host_executable(tessarine-veltrano-e2e shell_context_e2e host_main_test)
+
+# The shipped executable knows no test-only switch.
+add_test(NAME host_ships_without_test_switches
+  COMMAND sh -c "! grep -q VELTRANO_TEST_ $<TARGET_FILE:tessarine-veltrano> && grep -q VELTRANO_TEST_FAIL_CONTEXT $<TARGET_FILE:tessarine-veltrano-e2e>")
 
 add_component_test(NAME host_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/command_router_test.cpp
-  LIBS host_main shell_context_fixture)
+  LIBS host_main_test shell_context_fixture)
 target_include_directories(host_tests PRIVATE ${CMAKE_SOURCE_DIR}/shell/tests)
 
 add_test(NAME host_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/host/run.sh $<TARGET_FILE:tessarine-veltrano-e2e>)

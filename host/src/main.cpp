@@ -111,8 +111,11 @@ struct context_job {
 };
 
 shell::context create_context() {
+#ifdef VELTRANO_TEST_SWITCHES
+    // Test builds only: lets the end-to-end test see the fatal start-up path.
     if (const char* fail = std::getenv("VELTRANO_TEST_FAIL_CONTEXT"); fail && *fail && std::strcmp(fail, "0") != 0)
         throw std::runtime_error("forced to fail by VELTRANO_TEST_FAIL_CONTEXT");
+#endif
     return build_application_context();
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "download_file.h"
 #include "download_progress.h"
@@ -25,23 +26,30 @@ using time_point = std::chrono::steady_clock::time_point;
 TEST(file_progress_json, writes_the_keys_in_order_with_a_floating_point_percentage) {
     struct json_case {
         const char* name;
-        host::file_progress progress;
-        std::string expected;
+        const char* path;
+        std::uint64_t total, transferred;
+        double percentage;
+        const char* expected;
     };
     const json_case cases[] = {
-        {"start", {"C:/data/media/a.jpg", 3, 0, 0},
+        {"start", "C:/data/media/a.jpg", 3, 0, 0,
          R"({"path":"C:/data/media/a.jpg","total_bytes":3,"transferred_bytes":0,"percentage":0.0})"},
-        {"a third", {"/data/media/images/x.png", 3, 1, 33},
+        {"a third", "/data/media/images/x.png", 3, 1, 33,
          R"({"path":"/data/media/images/x.png","total_bytes":3,"transferred_bytes":1,"percentage":33.0})"},
-        {"done", {"/d/f", 1024, 1024, 100}, R"({"path":"/d/f","total_bytes":1024,"transferred_bytes":1024,"percentage":100.0})"},
-        {"beyond 32 bits", {"/d/f", 10000000000ull, 5000000000ull, 50},
+        {"done", "/d/f", 1024, 1024, 100, R"({"path":"/d/f","total_bytes":1024,"transferred_bytes":1024,"percentage":100.0})"},
+        {"beyond 32 bits", "/d/f", 10000000000ull, 5000000000ull, 50,
          R"({"path":"/d/f","total_bytes":10000000000,"transferred_bytes":5000000000,"percentage":50.0})"},
-        {"quotes and backslashes escaped", {"C:\\a \"b\"", 0, 0, 0},
+        {"quotes and backslashes escaped", "C:\\a \"b\"", 0, 0, 0,
          R"({"path":"C:\\a \"b\"","total_bytes":0,"transferred_bytes":0,"percentage":0.0})"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
-        EXPECT_EQ(host::file_progress_json(tc.progress), tc.expected);
+        host::file_progress progress;
+        progress.path = tc.path;
+        progress.total_bytes = tc.total;
+        progress.transferred_bytes = tc.transferred;
+        progress.percentage = tc.percentage;
+        EXPECT_EQ(host::file_progress_json(progress), tc.expected);
     }
 }
 
