@@ -229,19 +229,39 @@ int threads_of(pid_t pid) {
     return -1;
 }
 
-TEST_F(local_files, listener_keeps_answering_when_local_processes_hold_idle_connections) {
-    // The listener runs in a child whose descriptor limit is low (64); the idle connections come
-    // from here, so only the listener's side runs out.
+// Runs a listener in a child process with `descriptor_limit`, leaving it `spare` descriptors
+// beyond what it holds after start (all when negative); returns its pid, port and a file's target.
+struct child_listener {
+    pid_t pid = -1;
+    std::uint16_t port = 0;
+    std::string target;
+    ~child_listener() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+void start_child_listener(child_listener& out, const shell::path_scope& scope, const fs::path& file,
+                          rlim_t descriptor_limit, int spare) {
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        rlimit low{64, 64};
-        ::setrlimit(RLIMIT_NOFILE, &low);
+    out.pid = ::fork();
+    if (out.pid == 0) {
+        rlimit limit{descriptor_limit, descriptor_limit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
         shell::file_server server(scope);
-        const std::string line = std::to_string(server.port()) + " " + server.url_for((dirs.app_data / "a/b/c/deep.txt").string());
+        const std::string line = std::to_string(server.port()) + " " + server.url_for(file.string());
         (void)!::write(report[1], line.data(), line.size());
         ::close(report[1]);
+        if (spare >= 0) {    // the rest of the process holds every other descriptor
+            std::vector<int> held;
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) held.push_back(fd);
+            for (int i = 0; i < spare && !held.empty(); ++i) {
+                ::close(held.back());
+                held.pop_back();
+            }
+        }
         while (true) ::pause();
     }
     ::close(report[1]);
@@ -250,25 +270,43 @@ TEST_F(local_files, listener_keeps_answering_when_local_processes_hold_idle_conn
     ::close(report[0]);
     ASSERT_GT(got, 0);
     std::istringstream line(std::string(buf, static_cast<std::size_t>(got)));
-    std::uint16_t port = 0;
     std::string url;
-    line >> port >> url;
-    const std::string target = url.substr(url.find('/', 7));
+    line >> out.port >> url;
+    out.target = url.substr(url.find('/', 7));
+}
 
+TEST_F(local_files, listener_keeps_answering_when_local_processes_hold_idle_connections) {
+    // A listener with 1 024 descriptors; the idle connections come from this process.
+    child_listener child;
+    start_child_listener(child, scope, dirs.app_data / "a/b/c/deep.txt", 1024, -1);
     std::vector<int> idle;
-    for (int i = 0; i < 1100; ++i) idle.push_back(idle_connection(port));
+    for (int i = 0; i < 1100; ++i) idle.push_back(idle_connection(child.port));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(status_of(port, target), "HTTP/1.1 200 OK") << "request " << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(status_of(child.port, child.target), "HTTP/1.1 200 OK") << "request " << i;
     // Held connections cost neither a thread each nor a spinning accept.
-    const double before = cpu_seconds(child);
+    const double before = cpu_seconds(child.pid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LT(cpu_seconds(child) - before, 0.5);
-    EXPECT_LE(threads_of(child), 12);
-    for (int i = 0; i < 200; ++i) idle.push_back(idle_connection(port));
-    EXPECT_EQ(status_of(port, target), "HTTP/1.1 200 OK") << "after a second wave";
+    EXPECT_LT(cpu_seconds(child.pid) - before, 0.5);
+    EXPECT_LE(threads_of(child.pid), 12);
+    for (int i = 0; i < 200; ++i) idle.push_back(idle_connection(child.port));
+    EXPECT_EQ(status_of(child.port, child.target), "HTTP/1.1 200 OK") << "after a second wave";
     for (int fd : idle) ::close(fd);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(local_files, listener_out_of_descriptors_backs_off_and_recovers) {
+    // The rest of the process has taken all but two descriptors: accept fails with EMFILE.
+    child_listener child;
+    start_child_listener(child, scope, dirs.app_data / "a/b/c/deep.txt", 64, 2);
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i) idle.push_back(idle_connection(child.port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double before = cpu_seconds(child.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(cpu_seconds(child.pid) - before, 0.5) << "accept spins on EMFILE";
+    // Once the connections are gone, their descriptors come back and requests are answered again.
+    for (int fd : idle) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(status_of(child.port, child.target), "HTTP/1.1 200 OK");
 }
 
 TEST_F(local_files, idle_and_slow_connections_are_closed_after_the_idle_time) {
