@@ -1,0 +1,188 @@
+// The question screen in the real host, driven over WebDriver at 1920 × 1080 and 1080 × 1920 on
+// the demo template: every kind of question (grid single choice with learn-more, grid multiple
+// choice, the list with its A-Z column, the three drop-downs, the background question), Next and
+// Back along the first route to the done panel and the result screen. Pictures of the whole screen
+// go to the output folder, to be looked at.
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { By, type WebDriver, type WebElement } from "selenium-webdriver";
+import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
+import { byButton, isEnabled, pickFacility, pickWorkspace, pressDone, signIn, textOf, visible, waitForText, xpathLiteral } from "./steps";
+
+const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
+/** The question on screen (the panel standing in the middle). */
+const current = "//*[@data-screen='trait-selection']//*[@data-position='current']";
+/** An answer of the question on screen, by the text it shows. */
+const answerOf = (text: string) => By.xpath(`${current}//*[(@role='button' or @role='option')][.//p[normalize-space(.)=${xpathLiteral(text)}]]`);
+
+/** Waits until the screen stands still: panels slide for half a second. */
+async function settle(driver: WebDriver) {
+  await sleep(200);
+  await waitFor("the screen to stand still", async () =>
+    (await driver.executeScript("return document.getAnimations().every((a) => a.playState !== 'running')")) === true, 20_000, 100);
+  await sleep(300);
+}
+
+async function tapAnswer(driver: WebDriver, text: string) {
+  await settle(driver);
+  const answer = await visible(driver, answerOf(text), `the answer "${text}"`);
+  await answer.click();
+}
+
+async function next(driver: WebDriver) {
+  const button = await visible(driver, byButton("Next"), "Next");
+  await waitFor("Next to be enabled", () => isEnabled(button), 10_000);
+  await button.click();
+  await settle(driver);
+}
+
+const chosen = async (driver: WebDriver) =>
+  (await driver.findElements(By.xpath(`${current}//*[@aria-pressed='true' or @aria-selected='true']`))).length;
+
+async function questionTitle(driver: WebDriver, title: string): Promise<WebElement> {
+  return visible(driver, By.xpath(`${current}//p[normalize-space(.)=${xpathLiteral(title)}]`), `the question "${title}"`);
+}
+
+/** A tap on `element`, again while something still stands over it (a list closing, a panel sliding). */
+async function tapWhenFree(element: WebElement, what: string) {
+  await waitFor(`${what} to take the tap`, async () => {
+    try {
+      await element.click();
+      return true;
+    } catch (error) {
+      if ((error as Error).name !== "ElementClickInterceptedError") throw error;
+      return false;
+    }
+  }, 10_000, 250);
+}
+
+/** Chooses `label` in the last drop-down of the panel. */
+async function choose(driver: WebDriver, label: string) {
+  await settle(driver);
+  const trigger = await visible(driver, By.xpath(`(//*[@data-part='input-trait'])[last()]//*[@data-part='trigger']`), "the last drop-down");
+  await tapWhenFree(trigger, "the last drop-down");
+  const item = await visible(driver, By.xpath(`//*[@data-part='item'][normalize-space(.)=${xpathLiteral(label)}]`), `"${label}" in the list`);
+  await tapWhenFree(item, `"${label}" in the list`);
+}
+
+/** Both window shapes; QUESTIONS_SCREENS ("1920x1080", "1080x1920" or both, comma-separated) picks. */
+const screens = (process.env.QUESTIONS_SCREENS ?? "1920x1080,1080x1920").split(",").map((text) => {
+  const [width, height] = text.split("x").map(Number);
+  return { width, height };
+});
+
+for (const screen of screens) {
+  const size = `${screen.width}x${screen.height}`;
+  describe(`the question screen in the real host at ${size}`, () => {
+    let rig: Rig;
+    let kiosk: Kiosk;
+    let driver: WebDriver;
+    const picture = (name: string) => xScreenshot(rig.display.display, `questions-${size}-${name}`);
+
+    beforeAll(async () => {
+      rig = await startRig({ screen });
+      kiosk = await rig.launch({ name: `questions-${size}` });
+      driver = kiosk.driver;
+    });
+    afterAll(async () => {
+      await kiosk?.quit();
+      await rig?.stop();
+    });
+
+    test("the operator leaves the settings and a tap on the attract screen starts a session", async () => {
+      await waitForText(driver, "Log in to your tessarine account.", 180_000);
+      await signIn(driver, operator);
+      await pickWorkspace(driver, "Harbor Science Center");
+      await pickFacility(driver, "Main Lobby");
+      await pressDone(driver);
+      const attract = await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen");
+      await sleep(1000);
+      await attract.click();
+      await questionTitle(driver, "Tell us about yourself");
+    });
+
+    test("a grid question with learn-more: the description opens without choosing", async () => {
+      await settle(driver);
+      expect(await driver.findElements(byButton("Back"))).toHaveLength(0);
+      expect(await isEnabled(await visible(driver, byButton("Next"), "Next"))).toBe(false);
+      picture("1-grid-single");
+      await (await visible(driver, By.xpath(`${current}//*[@aria-label='About Engineer']`), "the information icon")).click();
+      await waitForText(driver, "Deep dives into the labs.");
+      await sleep(500);
+      picture("2-learn-more");
+      await (await visible(driver, By.css("[data-part=title-bar] [aria-label=Close]"), "the dialog's close icon")).click();
+      await sleep(800);
+      picture("2b-learn-more-closed");
+      await waitFor("the dialog to close", async () => {
+        for (const element of await driver.findElements(By.css("[role=dialog]"))) if (await element.isDisplayed()) return false;
+        return true;
+      }, 10_000);
+      expect(await chosen(driver)).toBe(0);
+      await tapAnswer(driver, "Engineer");
+      expect(await chosen(driver)).toBe(1);
+    });
+
+    test("a multiple-choice grid; Back and Next keep its answers", async () => {
+      await next(driver);
+      await questionTitle(driver, "What interests you?");
+      await tapAnswer(driver, "Robotics");
+      await tapAnswer(driver, "Energy");
+      await (await visible(driver, byButton("Back"), "Back")).click();
+      await settle(driver);
+      await questionTitle(driver, "Tell us about yourself");
+      await next(driver);
+      await questionTitle(driver, "What interests you?");
+      expect(await chosen(driver)).toBe(2);
+      picture("3-grid-multiple");
+    });
+
+    test("the list: a letter scrolls it on press", async () => {
+      await next(driver);
+      await questionTitle(driver, "Where are you from?");
+      await settle(driver);
+      const list = await driver.findElement(By.xpath(`${current}//*[@data-part='list-scroll']`));
+      const letter = await driver.findElement(By.xpath(`${current}//*[@role='button'][@aria-label='M']`));
+      await driver.actions().move({ origin: letter }).press().perform();
+      const top = await waitFor("the list to scroll", async () => {
+        const value = Number(await driver.executeScript("return arguments[0].scrollTop", list));
+        return value > 0 && value;
+      }, 10_000);
+      await driver.actions().release().perform();
+      expect(top).toBeGreaterThan(0);
+      await tapAnswer(driver, "Netherlands");
+      await waitFor("the answer to be marked", async () => (await chosen(driver)) === 1, 10_000);
+      await sleep(600);
+      picture("4-list");
+    });
+
+    test("three drop-downs stand in one panel", async () => {
+      await next(driver);
+      await waitForText(driver, "How did you hear about us?");
+      picture("5-dropdown-first");
+      await choose(driver, "A friend");
+      await waitForText(driver, "May we follow up by e-mail?");
+      await choose(driver, "Yes");
+      await waitForText(driver, "How likely are you to come back?");
+      await choose(driver, "Maybe");
+      await settle(driver);
+      expect((await driver.findElements(By.css("[data-part=input-trait]"))).length).toBe(3);
+      picture("6-dropdowns-three");
+    });
+
+    test("the background question, then the done panel and the result", async () => {
+      await next(driver);
+      await questionTitle(driver, "Pick a look for your tour");
+      picture("7-background-default");
+      await tapAnswer(driver, "Sunset");
+      await sleep(800);
+      picture("8-background-sunset");
+      await (await visible(driver, byButton("Next"), "Next")).click();
+      const done = await waitForText(driver, "Generating Your Experience");
+      expect(await textOf(done)).toBe("Generating Your Experience");
+      await sleep(1000);
+      picture("9-done");
+      await visible(driver, By.css("[data-screen=result]"), "the result screen", 30_000);
+      await sleep(1500);
+      picture("10-result");
+    });
+  });
+}
