@@ -430,19 +430,10 @@ http_response handle_sign_in(service_context& ctx, const http_request& req) {
                                   "Access to this account has been temporarily disabled due to many failed login "
                                   "attempts. Try again later.");
     };
-    auto user = ctx.db.user_by_email(email);
-    if (!user) return detail::auth_error("INVALID_LOGIN_CREDENTIALS");
-    if (user->locked_until > ctx.now_ms()) return locked_out();
-    // Each check holds a lot of memory on purpose, so only a few run at once.
-    if (!ctx.hash_slots.enter(ctx.options.max_parallel_hashes, ctx.options.hash_wait))
-        return detail::auth_error("TOO_MANY_ATTEMPTS_TRY_LATER", "Too many sign-ins at once. Try again later.");
-    struct slot_release {
-        hash_gate& gate;
-        ~slot_release() { gate.leave(); }
-    } release{ctx.hash_slots};
     // The guess counts as a failure before it is checked, so parallel guesses reach the lock-out
     // after the allowed number instead of all being checked; a success clears the count again.
     std::int64_t now = ctx.now_ms();
+    std::optional<user_row> user;
     {
         std::lock_guard lock(ctx.db.mutex());
         user = ctx.db.user_by_email(email);
@@ -455,6 +446,14 @@ http_response handle_sign_in(service_context& ctx, const http_request& req) {
         }
         ctx.db.put_user(*user);
     }
+    // Each check holds a lot of memory on purpose, so only a few run at once; a sign-in that finds
+    // them all busy for a while is told to try later rather than holding a worker for long.
+    if (!ctx.hash_slots.enter(ctx.options.max_parallel_hashes, ctx.options.hash_wait))
+        return detail::auth_error("TOO_MANY_ATTEMPTS_TRY_LATER", "Too many sign-ins at once. Try again later.");
+    struct slot_release {
+        hash_gate& gate;
+        ~slot_release() { gate.leave(); }
+    } release{ctx.hash_slots};
     // The hash check is slow on purpose; it runs without holding the store.
     bool password_ok = crypto_pwhash_str_verify(user->password_hash.c_str(), password.data(), password.size()) == 0;
     if (!password_ok) return detail::auth_error("INVALID_LOGIN_CREDENTIALS");

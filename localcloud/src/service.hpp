@@ -32,7 +32,7 @@ struct service_options {
     // Password checks running at once (each holds pwhash_memlimit bytes), and how long a sign-in
     // waits for one before it is answered "try later".
     int max_parallel_hashes = 4;
-    std::chrono::milliseconds hash_wait{10000};
+    std::chrono::milliseconds hash_wait{2000};
     std::int64_t lockout_ms = 5 * 60 * 1000;
     std::chrono::milliseconds keep_alive_interval{15000};
 };
