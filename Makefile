@@ -5,13 +5,16 @@ SHELL := /bin/bash
 BUILD ?= build
 # The optimised (-O3) build: compiled and unit-tested by `make test`, measured by `make bench`.
 RELEASE_BUILD ?= build-release
+# The shell's fuzz targets (clang, libFuzzer, sanitizers), run by `make test` for FUZZ_SECONDS each.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 FRONTEND := frontend
 # Front-end build settings: "demo" talks to localcloud on loopback (frontend/.env.demo); a deployment
 # builds with FRONTEND_MODE=production and its own VITE_* values.
 FRONTEND_MODE ?= demo
 
-.PHONY: all deps build build-frontend build-cpp build-release test test-cpp test-release test-frontend test-integration demo bench clean
+.PHONY: all deps build build-frontend build-cpp build-release build-fuzz test test-cpp test-release test-fuzz test-frontend test-integration demo bench clean
 
 all: build
 
@@ -31,8 +34,17 @@ build-release: build-frontend
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-test: build build-release
-	@$(MAKE) --no-print-directory test-cpp test-release test-frontend test-integration
+build-fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON -DVELTRANO_COMPONENTS=shell >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+test: build build-release build-fuzz
+	@$(MAKE) --no-print-directory test-cpp test-release test-fuzz test-frontend test-integration
+
+# The three fuzz targets side by side, each for FUZZ_SECONDS, from the committed corpus.
+test-fuzz:
+	@bash shell/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 test-cpp:
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -57,4 +69,4 @@ bench: build build-release
 	@BUILD=$(RELEASE_BUILD) bash bench/run.sh
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(FRONTEND)/dist
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(FRONTEND)/dist

@@ -1,5 +1,7 @@
-// Any text a page may post to the bridge: the dispatcher must answer every message exactly once
-// and never crash, whatever the JSON holds.
+// Any text a page may post to the bridge, from the kiosk page, a tool header or an outside page:
+// the dispatcher must answer every message exactly once and never crash, whatever the JSON holds.
+// The first byte picks the sending web view; "$TOKEN" in the rest stands for that page's own token,
+// so messages get past the caller check into the services (event payloads, files, windows).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,9 +9,34 @@
 #include "shell/generated_context.h"
 #include "test_support.h"
 
+namespace {
+
+struct sender {
+    const char* webview;
+    const char* url;
+};
+constexpr sender senders[] = {
+    {"main", "app://localhost/index.html"},
+    {"toolTitle-k1", "app://localhost/tool-header/?title=x"},
+    {"toolContent-k1", "http://127.0.0.1:9/tool"},
+    {"main", "http://127.0.0.1:9/elsewhere"},
+};
+
+std::string token_of(const shell_test::fake_backend& ui, const std::string& label) {
+    for (const auto& s : ui.webviews)
+        if (s.label == label) {
+            const auto at = s.bridge_script.find("\"token\":\"");
+            return at == std::string::npos ? "" : s.bridge_script.substr(at + 9, 32);
+        }
+    return "";
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static shell_test::temp_home home;
     static shell_test::fake_backend ui;
+    static std::string tokens[std::size(senders)];
     static shell::app* app = [] {
         std::vector<std::unique_ptr<shell::service>> services;
         services.push_back(shell::make_process_service());
@@ -18,15 +45,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* a = new shell::app(build_application_context(), ui, {}, std::move(services));
         a->create_configured_windows();
         ui.drain();
+        shell::window_config tool;
+        tool.label = "k1";
+        tool.visible = false;
+        a->request_window(tool);
+        ui.drain();
+        for (const auto& [label, url] : {std::pair{"toolTitle-k1", "/tool-header/?title=x"},
+                                         std::pair{"toolContent-k1", "http://127.0.0.1:9/tool"}}) {
+            shell::webview_spec s;
+            s.label = label;
+            s.window = "k1";
+            s.url = url;
+            s.width = s.height = 10;
+            a->request_webview(s);
+        }
+        ui.drain();
+        // Events reach the kiosk page, so emitted payloads are serialised into scripts.
+        a->add_listener("main", "X");
+        for (std::size_t i = 0; i < std::size(senders); ++i) tokens[i] = token_of(ui, senders[i].webview);
         return a;
     }();
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (size == 0) return 0;
+    const std::size_t who = data[0] % std::size(senders);
+    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    for (auto at = text.find("$TOKEN"); at != std::string::npos; at = text.find("$TOKEN", at + 32))
+        text.replace(at, 6, tokens[who]);
     int answers = 0;
-    app->on_page_message("main", "app://localhost/index.html", text, [&](const std::string&) { ++answers; });
+    app->on_page_message(senders[who].webview, senders[who].url, text, [&](const std::string&) { ++answers; });
     ui.drain();
     ui.scripts.clear();
     ui.windows.clear();
     ui.webviews.clear();
+    ui.visibility.clear();
     if (answers != 1) std::abort();
     return 0;
 }
