@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createInactivityTimers, getTimerPlan, type InactivityState, type TimerPlan } from "./inactivity";
+import { createInactivityTimers, getTimerPlan, getTimerScale, type InactivityState, type TimerPlan } from "./inactivity";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -89,5 +89,40 @@ describe("timer plan", () => {
   ] as const)("%s with %i steps → %s", (status, steps, plan) => {
     const routeSteps = Array.from({ length: steps }, (_, key) => ({ type: "trait", key })) as never[];
     expect(getTimerPlan(status, routeSteps)).toBe(plan);
+  });
+});
+
+describe("test timings", () => {
+  it("a factor shortens every timer, read at each restart", async () => {
+    let factor = 0.01;
+    const calls: string[] = [];
+    const timers = createInactivityTimers(
+      { toScreensaver: () => calls.push("screensaver"), beforeDialog: () => calls.push("dialog"), autoEnd: () => calls.push("end") },
+      () => {},
+      () => factor,
+    );
+    timers.restart("session");
+    await vi.advanceTimersByTimeAsync(3000 + 300);
+    expect(calls).toEqual(["dialog", "end"]);
+    factor = 1;
+    timers.restart("screensaver");
+    await vi.advanceTimersByTimeAsync(59_999);
+    expect(calls).toEqual(["dialog", "end"]);
+  });
+
+  it.each([
+    [true, "0.01", 0.01],
+    [true, null, 1],
+    [true, "abc", 1],
+    [true, "-2", 1],
+    [true, "0", 1],
+    [true, "Infinity", 1],
+    [false, "0.01", 1],
+  ] as const)("a test build %s with %s stored runs at %s", (testBuild, stored, factor) => {
+    expect(getTimerScale(testBuild, () => stored)).toBe(factor);
+  });
+
+  it("keeps the real timings when local storage cannot be read", () => {
+    expect(getTimerScale(true, () => { throw new Error("denied"); })).toBe(1);
   });
 });

@@ -35,7 +35,12 @@ export interface InactivityActions {
  * (every tap and every change of status or route restarts them), `dispose` stops everything.
  * State changes are published through `onChange`; the actions say what the timers decided.
  */
-export function createInactivityTimers(actions: InactivityActions, onChange: (state: InactivityState) => void) {
+export function createInactivityTimers(
+  actions: InactivityActions,
+  onChange: (state: InactivityState) => void,
+  /** A factor on every timeout, read at each restart (test builds shorten them; 1 elsewhere). */
+  scale: () => number = () => 1,
+) {
   let state: InactivityState = { isIdle: false, dialogOpen: false };
   let pending: ReturnType<typeof setTimeout>[] = [];
 
@@ -59,15 +64,16 @@ export function createInactivityTimers(actions: InactivityActions, onChange: (st
       cancel();
       set({ isIdle: false, dialogOpen: false });
       if (plan === "none") return;
-      after(idleTimeout, () => set({ isIdle: true }));
+      const factor = scale();
+      after(idleTimeout * factor, () => set({ isIdle: true }));
       if (plan === "screensaver") {
-        after(screensaverTimeout, () => actions.toScreensaver());
+        after(screensaverTimeout * factor, () => actions.toScreensaver());
         return;
       }
-      after(sessionTimeout, () => {
+      after(sessionTimeout * factor, () => {
         actions.beforeDialog();
         set({ dialogOpen: true });
-        after(autoSessionEndTimeout, () => {
+        after(autoSessionEndTimeout * factor, () => {
           set({ dialogOpen: false });
           actions.autoEnd();
         });
@@ -75,4 +81,25 @@ export function createInactivityTimers(actions: InactivityActions, onChange: (st
     },
     dispose: cancel,
   };
+}
+
+/** Local-storage key of the timer factor in test builds. */
+export const TEST_TIMER_SCALE_KEY = "veltrano-test-timer-scale";
+
+/**
+ * The factor on the inactivity timers. Only a build made with `VITE_TEST_TIMERS=1` (end-to-end
+ * tests) reads one, from local storage (`TEST_TIMER_SCALE_KEY`, a number above 0); every other
+ * build, and a missing or unusable value, keeps the real timings.
+ */
+export function getTimerScale(
+  testBuild: boolean = import.meta.env.VITE_TEST_TIMERS === "1",
+  read: () => string | null = () => window.localStorage.getItem(TEST_TIMER_SCALE_KEY),
+): number {
+  if (!testBuild) return 1;
+  try {
+    const value = Number(read());
+    return Number.isFinite(value) && value > 0 ? value : 1;
+  } catch {
+    return 1;
+  }
 }

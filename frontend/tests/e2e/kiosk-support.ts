@@ -59,7 +59,10 @@ export function buildKiosk(outDir: string, cloudHost: string): void {
     cwd: frontend,
     stdio: ["ignore", "inherit", "inherit"],
     // Settings in the environment win over .env.demo.
-    env: { ...process.env, VITE_CLOUD_EMULATOR_HOST: cloudHost, VITE_FONTS_API_URL: `http://${cloudHost}/fonts/` },
+    // A test build: the inactivity timers can be shortened through local storage (VITE_TEST_TIMERS).
+    env: {
+      ...process.env, VITE_CLOUD_EMULATOR_HOST: cloudHost, VITE_FONTS_API_URL: `http://${cloudHost}/fonts/`, VITE_TEST_TIMERS: "1",
+    },
   });
 }
 

@@ -5,7 +5,7 @@ import {
   createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode,
 } from "react";
 import { Flex } from "@chakra-ui/react";
-import { createInactivityTimers, getTimerPlan, type InactivityState } from "@/src/utils/inactivity";
+import { createInactivityTimers, getTimerPlan, getTimerScale, type InactivityState } from "@/src/utils/inactivity";
 import { hideActiveTool, isToolActive } from "@/src/utils/toolUtils";
 import { hideShownTool, useSession } from "./SessionContextProvider";
 import { TimeoutDialog } from "./TimeoutDialog";
@@ -34,6 +34,7 @@ export function TimeoutProvider({ children }: { children?: ReactNode }) {
         autoEnd: () => latest.current.endSession("timeout-auto"),
       },
       setState,
+      () => getTimerScale(),
     ),
   );
 
