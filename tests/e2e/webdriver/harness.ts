@@ -298,7 +298,14 @@ export async function launchKiosk(options: LaunchOptions): Promise<Kiosk> {
 export type Rig = {
   work: string;
   seed: string;
+  /** localcloud as it runs now (replaced by startCloud). */
   cloud: Cloud;
+  /** localcloud's data folder; `reseed()` imports the seed folder into it again. */
+  cloudData: string;
+  reseed: () => void;
+  /** Starts localcloud again (on the page's port unless another is given). */
+  startCloud: (port?: number) => Promise<Cloud>;
+  stopCloud: () => Promise<void>;
   display: Display;
   host: HostBuild;
   /** A fresh set of per-user folders below the rig's work folder. */
@@ -349,15 +356,23 @@ export async function startRig(options: { screen?: { width: number; height: numb
     display = await startDisplay(options.screen?.width, options.screen?.height);
     let profiles = 0;
     let launches = 0;
+    const cloudData = join(work, "cloud");
+    const pagePort = Number(cloud.host.split(":")[1]);
     const rig: Rig = {
-      work, seed, cloud, display, host,
+      work, seed, cloud, display, host, cloudData,
+      reseed: () => seedCloud(seed, cloudData),
+      startCloud: async (port = pagePort) => {
+        rig.cloud = await waitFor(`localcloud on port ${port}`, () => startCloud(cloudData, [], port).catch(() => undefined), 120_000, 1000);
+        return rig.cloud;
+      },
+      stopCloud: () => rig.cloud.stop(),
       profile: (name) => makeProfile(join(work, "profiles", `${++profiles}-${name}`)),
       launch: (launch = {}) => launchKiosk({
         display: display!, exe: host.exe, profile: launch.profile ?? rig.profile("kiosk"), name: `kiosk-${++launches}`, ...launch,
       }),
       stop: async () => {
         await display?.stop();
-        await cloud?.stop();
+        await rig.cloud.stop();
         if (!process.env.WEBDRIVER_E2E_KEEP) rmSync(work, { recursive: true, force: true });
       },
     };

@@ -97,10 +97,17 @@ export async function isEnabled(element: WebElement): Promise<boolean> {
   return !(await element.getDriver().executeScript("return arguments[0].disabled === true", element));
 }
 
+/** The settings screen's "Done" once it is enabled (loading has finished). */
+export async function doneWhenEnabled(driver: WebDriver, timeoutMs = 300_000): Promise<WebElement> {
+  return waitFor("Done to be enabled (loading finished)", async () => {
+    for (const done of await driver.findElements(byButton("Done"))) if (await isEnabled(done)) return done;
+    return undefined;
+  }, timeoutMs, 500);
+}
+
 /** Waits for "Done" to be enabled (loading has finished), presses it and waits for it to go. */
 export async function pressDone(driver: WebDriver, timeoutMs = 300_000): Promise<void> {
-  const done = await visible(driver, byButton("Done"), "the Done button", timeoutMs);
-  await waitFor("Done to be enabled (loading finished)", () => isEnabled(done), timeoutMs, 500);
+  const done = await doneWhenEnabled(driver, timeoutMs);
   await done.click();
   await waitFor("the settings screen to go", async () => (await driver.findElements(byButton("Done"))).length === 0, 60_000);
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks of the kiosk's media cache on disk, for run.sh.
+"""Checks of the kiosk's media cache on disk, for media-cache.test.ts.
 
   check.py files SEED APPDATA          every seeded media file lies at its local path with the
                                        seeded bytes; prints one "path inode mtime_ns" line per file

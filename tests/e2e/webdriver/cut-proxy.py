@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A loopback pass-through to localcloud that cuts one file's download off halfway, for run.sh.
+"""A loopback pass-through to localcloud that cuts one file's download off halfway, for media-cache.test.ts.
 
   cut-proxy.py PORT UPSTREAM_PORT STORE_PATH
 
