@@ -270,6 +270,14 @@ INSTANTIATE_TEST_SUITE_P(update, updater_install_failure, testing::Values(
     }, "Error while downloading file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(updater_test, a_check_removes_what_an_interrupted_run_left_in_the_cache) {
+    fs::create_directories(dir / "cache");
+    write_text(dir / "cache" / "update-package-0123456789ab", "half a download");
+    auto u = make();
+    EXPECT_TRUE(u.check());
+    expect_no_leftovers();
+}
+
 TEST_F(updater_test, a_failed_check_keeps_the_pending_update) {
     auto u = make();
     const auto record = u.check();

@@ -2,14 +2,14 @@
 import { useEffect } from "react";
 import { toaster } from "@/components/overlays/toaster";
 import { hasShellBridge, processControl, updater } from "@/utils/shell";
-import { version } from "@/package.json";
+import { appVersion } from "./appVersion";
 import { createUpdater, type PageUpdater } from "./updater";
 import { useConfiguration } from "./useConfiguration";
 
 /** An updater over the shell client, the page's toasts and the console. */
 export function createPageUpdater(): PageUpdater {
   return createUpdater({
-    version,
+    version: appVersion,
     isDesktop: hasShellBridge,
     check: () => updater.check(),
     downloadAndInstall: (update, onEvent) => updater.downloadAndInstall(update, onEvent),

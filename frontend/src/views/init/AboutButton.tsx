@@ -3,10 +3,8 @@ import { Button, Flex, Image, Text, type ButtonProps } from "@/components/base";
 import { InformationCircleIcon } from "@/components/icons";
 import { Dialog } from "@/components/overlays/Dialog";
 import { forceLight } from "@/components/theme";
-import { version } from "@/package.json";
+import { appVersion } from "@/src/utils/appVersion";
 import logoUrl from "@/src/assets/veltrano-logo.svg?no-inline";
-
-export const appVersion: string = version;
 
 export function AboutButton(props: ButtonProps) {
   return (

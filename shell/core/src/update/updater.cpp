@@ -17,12 +17,18 @@ public:
     explicit busy_guard(std::atomic<bool>& busy) : m_busy(busy) {
         if (m_busy.exchange(true)) throw update_error("An update check or install is already running");
     }
-    ~busy_guard() { m_busy = false; }
+    ~busy_guard() {
+        if (!m_kept) m_busy = false;
+    }
+    // Stays busy for good: the program is being replaced and this process is about to end, so
+    // nothing of the updater may be touched once the restart has been asked for.
+    void keep() { m_kept = true; }
     busy_guard(const busy_guard&) = delete;
     busy_guard& operator=(const busy_guard&) = delete;
 
 private:
     std::atomic<bool>& m_busy;
+    bool m_kept = false;
 };
 
 namespace {
@@ -56,6 +62,13 @@ std::string read_small_file(const std::string& path) {
     return s.str();
 }
 
+// Files an interrupted earlier run left in the cache folder (only ever the service's own).
+void sweep(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with("update-")) fs::remove(it->path(), ec);
+}
+
 public_key key_of(const std::string& setting) {
     auto key = parse_public_key(setting);
     if (!key.value) throw update_error(key.error);
@@ -74,6 +87,7 @@ std::optional<update_record> updater::check() {
     if (!is_https_url(m_settings.endpoint))
         throw update_error("The update endpoint is not an https address '" + m_settings.endpoint + "'");
 
+    sweep(m_settings.cache_dir);   // no other check or install runs now
     const cache_file manifest_file(m_settings.cache_dir, "update-manifest");
     fetch_request request{m_settings.endpoint, manifest_file.path(), max_manifest_bytes, m_settings.ca_file, {}};
     if (const auto error = m_transport->fetch(request)) throw update_error(*error);
@@ -133,7 +147,16 @@ void updater::download_and_install(std::uint64_t rid, const download_events& eve
         std::lock_guard lock(m_lock);
         m_pending.reset();
     }
-    if (m_restart) m_restart(m_settings.executable);
+    busy.keep();
+    const restart_fn restart = m_restart;
+    const std::string executable = m_settings.executable;
+    if (!restart) return;
+    try {
+        restart(executable);
+    } catch (...) {
+        m_busy = false;   // nothing was ended: the new file starts next time
+        throw;
+    }
 }
 
 }  // namespace shell::update
