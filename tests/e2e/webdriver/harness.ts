@@ -17,7 +17,7 @@ import {
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { Builder, type WebDriver } from "selenium-webdriver";
+import { Builder, type WebDriver, type WebElement } from "selenium-webdriver";
 import {
   buildKiosk, generateDemoSeed, localcloudBin, repo, seedCloud, startCloud, type Cloud,
 } from "../../../frontend/tests/e2e/kiosk-support";
@@ -109,6 +109,21 @@ export function xScreenshot(display: string, name: string): string {
   const file = join(outDir, `${name}.png`);
   execFileSync("import", ["-display", display, "-window", "root", file], { stdio: ["ignore", "ignore", "inherit"] });
   return file;
+}
+
+/** A tap with real X input events (pointer press and release) at a point of the screen. */
+export function xTap(display: string, point: { x: number; y: number }): void {
+  execFileSync("xdotool", ["mousemove", String(Math.round(point.x)), String(Math.round(point.y)), "click", "1"], {
+    env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "ignore", "inherit"],
+  });
+}
+
+/** Where the centre of an element of the current window handle stands on the screen. */
+export async function centreOnScreen(driver: WebDriver, element: WebElement): Promise<{ x: number; y: number }> {
+  const box = await element.getRect();
+  const window = await driver.manage().window().getRect();
+  const ratio = Number(await driver.executeScript("return window.devicePixelRatio")) || 1;
+  return { x: window.x + (box.x + box.width / 2) * ratio, y: window.y + (box.y + box.height / 2) * ratio };
 }
 
 // A paint of one nearly transparent pixel in the corner, gone two frames later.

@@ -6,10 +6,13 @@ import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import {
-  freePort, listeningSockets, operator, processTree, profileEnv, screenshot, startRig, waitFor, xScreenshot,
-  type Kiosk, type Rig,
+  centreOnScreen, freePort, listeningSockets, operator, processTree, profileEnv, screenshot, startRig, waitFor, xScreenshot,
+  xTap, type Kiosk, type Rig,
 } from "./harness";
-import { byButton, handlesWhere, pickFacility, pickWorkspace, pressDone, signIn, textOf, typeInto, visible, waitForText } from "./steps";
+import {
+  byButton, handlesWhere, isEnabled, pickFacility, pickWorkspace, pickerField, pressDone, signIn, textOf, typeInto, visible,
+  waitForText,
+} from "./steps";
 
 /** Width and height of a PNG file, from its header. */
 function pngSize(file: string): { width: number; height: number } {
@@ -48,24 +51,50 @@ describe("the operator's first screens over WebDriver", () => {
     expect(await driver.getAllWindowHandles()).toHaveLength(1);
   });
 
-  test("signs in by typing, picks the workspace and facility by name and presses Done", async () => {
+  test("signs in by typing and finds the workspace by its name", async () => {
     const { driver } = kiosk;
     await waitForText(driver, "Log in to your tessarine account.", 180_000);
     await screenshot(driver, "operator-1-sign-in");
     await signIn(driver, operator);
     await waitForText(driver, "Manage Visitor");
+    // The operator's one live workspace stands there by itself.
     await pickWorkspace(driver, "Harbor Science Center");
-    await pickFacility(driver, "Main Lobby");
-    await screenshot(driver, "operator-2-settings");
-    xScreenshot(rig.display.display, "operator-2-settings-screen");
+  });
+
+  // Touch and pointer handling of the real window: taps as X input events, aimed where
+  // WebDriver finds the elements (no fixed coordinates).
+  test("real X taps open the Facility list and choose Main Lobby", async () => {
+    const { driver } = kiosk;
+    const trigger = await visible(driver, pickerField("Facility"), "the Facility picker");
+    await waitFor("the Facility picker to be enabled", () => isEnabled(trigger), 120_000);
+    await xTap(rig.display.display, await centreOnScreen(driver, trigger));
+    const item = await visible(driver, By.xpath("//*[@role='menuitem'][normalize-space(.)='Main Lobby']"), "Main Lobby in the list", 30_000);
+    // The list opens with an animation: aim once it stands still.
+    let last = "";
+    await waitFor("the list to stand still", async () => {
+      const now = JSON.stringify(await item.getRect());
+      const still = now === last;
+      last = now;
+      return still;
+    }, 10_000, 300);
+    await screenshot(driver, "operator-2-facility-list");
+    await xTap(rig.display.display, await centreOnScreen(driver, item));
+    await waitFor("Main Lobby as the facility", async () => (await textOf(trigger)) === "Main Lobby", 30_000);
+  });
+
+  test("presses Done once loading has finished", async () => {
+    const { driver } = kiosk;
+    await pickFacility(driver, "Main Lobby");   // chosen already: nothing to do
+    await screenshot(driver, "operator-3-settings");
+    xScreenshot(rig.display.display, "operator-3-settings-screen");
     await pressDone(driver);
     expect(await driver.findElements(byButton("Done"))).toHaveLength(0);
   });
 
   test("takes a WebDriver picture of the web view and an X picture of the whole screen", async () => {
     const { driver } = kiosk;
-    const view = await screenshot(driver, "operator-3-after-done");
-    const screen = xScreenshot(rig.display.display, "operator-3-after-done-screen");
+    const view = await screenshot(driver, "operator-4-after-done");
+    const screen = xScreenshot(rig.display.display, "operator-4-after-done-screen");
     // The main window fills the screen, so both pictures are the screen's size.
     const inner = (await driver.executeScript("return [innerWidth, innerHeight]")) as number[];
     expect(pngSize(view)).toEqual({ width: inner[0], height: inner[1] });
