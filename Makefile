@@ -56,6 +56,7 @@ test-release:
 
 test-frontend:
 	@cd $(FRONTEND) && npx tsc --noEmit -p tsconfig.json
+	@cd $(FRONTEND) && npx tsc --noEmit -p tsconfig.webdriver.json
 	@cd $(FRONTEND) && npx vitest run
 
 # Tests that drive real processes: headless Chromium, the local cloud, the Firebase client.
