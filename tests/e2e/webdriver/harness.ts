@@ -111,6 +111,32 @@ export function xScreenshot(display: string, name: string): string {
   return file;
 }
 
+export type XWindow = { id: string; x: number; y: number; width: number; height: number };
+
+/** The shown top-level windows of a process, with where they stand on the screen. */
+export function xWindowsOf(display: string, pid: number): XWindow[] {
+  const env = { ...process.env, DISPLAY: display };
+  let ids: string[] = [];
+  try {
+    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], { env, encoding: "utf8" }).split("\n").filter(Boolean);
+  } catch {
+    return [];   // none found
+  }
+  return ids.map((id) => {
+    const info = execFileSync("xwininfo", ["-id", id], { env, encoding: "utf8" });
+    const field = (name: string) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)?.[1] ?? NaN);
+    return { id, x: field("Absolute upper-left X"), y: field("Absolute upper-left Y"), width: field("Width"), height: field("Height") };
+  });
+}
+
+/** A picture of one X window as the X server holds it (its web views and all), saved as PNG. */
+export function xWindowScreenshot(display: string, windowId: string, name: string): string {
+  mkdirSync(outDir, { recursive: true });
+  const file = join(outDir, `${name}.png`);
+  execFileSync("import", ["-display", display, "-window", windowId, file], { stdio: ["ignore", "ignore", "inherit"] });
+  return file;
+}
+
 /** A tap with real X input events (pointer press and release) at a point of the screen. */
 export function xTap(display: string, point: { x: number; y: number }): void {
   execFileSync("xdotool", ["mousemove", String(Math.round(point.x)), String(Math.round(point.y)), "click", "1"], {

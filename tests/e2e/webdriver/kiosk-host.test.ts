@@ -7,7 +7,7 @@ import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import {
   centreOnScreen, freePort, listeningSockets, operator, processTree, profileEnv, screenshot, startRig, waitFor, xScreenshot,
-  xTap, type Kiosk, type Rig,
+  xTap, xWindowScreenshot, xWindowsOf, type Kiosk, type Rig,
 } from "./harness";
 import {
   byButton, handlesWhere, isEnabled, pickFacility, pickWorkspace, pickerField, pressDone, signIn, textOf, typeInto, visible,
@@ -157,6 +157,10 @@ describe("a tool window's views are window handles", () => {
     expect(await textOf(await waitForText(driver, tool.title))).toBe(tool.title);
     expect(await driver.executeScript("return typeof window.__VELTRANO__")).toBe("object");
     xScreenshot(rig.display.display, "tool-2-shown-screen");
+    // The whole tool window as X shows it: the tool's page above the header strip.
+    const toolWindow = xWindowsOf(rig.display.display, kiosk.hostPid!).find((w) => w.width === width && w.height === height);
+    expect(toolWindow).toBeDefined();
+    expect(pngSize(xWindowScreenshot(rig.display.display, toolWindow!.id, "tool-3-window"))).toEqual({ width, height });
 
     // Back on the main page; the tool's window stays until it is hidden.
     await driver.switchTo().window(main);
