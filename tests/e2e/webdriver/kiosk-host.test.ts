@@ -171,6 +171,16 @@ describe("a tool window's views are window handles", () => {
   });
 });
 
+describe("what the kiosk does not open for a session", () => {
+  test("a New Window request is refused, and the session goes on in the kiosk's windows", async () => {
+    const { driver } = kiosk;
+    const before = await driver.getAllWindowHandles();
+    await expect(driver.switchTo().newWindow("window")).rejects.toThrow();
+    expect(await driver.getAllWindowHandles()).toEqual(before);
+    expect(await driver.executeScript("return location.origin")).toBe("app://localhost");
+  });
+});
+
 // Nobody but a test session of a test build gets an inspector server: the process tree of a
 // host started with both inspector variables set listens on loopback with its local-file
 // listener only.
