@@ -35,6 +35,22 @@ if(TARGET shell_webkitgtk_plain)
   veltrano_host_executable(tessarine-veltrano-plain shell_context host_main_plain)
 endif()
 
+# Test builds only, for the update end-to-end test (tests/e2e/update): the program as it ships but
+# trusting the test's own certificate authority for the update feed, and the same program as the
+# next version with its own page. The shipped executable is never built with these settings.
+set(VELTRANO_UPDATE_TEST_CA "" CACHE FILEPATH "test builds only: certificate authority of a test update feed")
+set(VELTRANO_UPDATE_TEST_NEXT_VERSION "" CACHE STRING "test builds only: version of the next-version test host")
+set(VELTRANO_UPDATE_TEST_NEXT_PAGE "" CACHE PATH "test builds only: front end of the next-version test host")
+if(VELTRANO_UPDATE_TEST_CA)
+  veltrano_application_context(shell_context_update_test "${VELTRANO_FRONTEND_DIST}" TEST_CA "${VELTRANO_UPDATE_TEST_CA}")
+  veltrano_host_executable(tessarine-veltrano-update-test shell_context_update_test)
+  if(VELTRANO_UPDATE_TEST_NEXT_VERSION AND VELTRANO_UPDATE_TEST_NEXT_PAGE)
+    veltrano_application_context(shell_context_update_next "${VELTRANO_UPDATE_TEST_NEXT_PAGE}"
+      VERSION "${VELTRANO_UPDATE_TEST_NEXT_VERSION}" TEST_CA "${VELTRANO_UPDATE_TEST_CA}")
+    veltrano_host_executable(tessarine-veltrano-update-next shell_context_update_next)
+  endif()
+endif()
+
 # The same executable with the small test front end of the end-to-end test compiled in.
 veltrano_application_context(shell_context_e2e "${CMAKE_SOURCE_DIR}/tests/e2e/host/page")
 veltrano_host_executable(tessarine-veltrano-e2e shell_context_e2e host_main_test)
