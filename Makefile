@@ -42,7 +42,7 @@ build-fuzz: deps
 test: build build-release build-fuzz
 	@$(MAKE) --no-print-directory test-cpp test-release test-fuzz test-frontend test-integration
 
-# The three fuzz targets side by side, each for FUZZ_SECONDS, from the committed corpus.
+# The shell's fuzz targets side by side, each for FUZZ_SECONDS, from the committed corpus.
 test-fuzz:
 	@bash shell/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
