@@ -35,4 +35,19 @@ expect "a capability for remote pages" 1 "must be for local pages" "$endpoint" "
   capabilities/tool-capabilities.json 's/"local": true/"local": false/'
 expect "an unknown window setting" 1 "unknown window setting fullScreen" "$endpoint" "" \
   application.json 's/"fullscreen"/"fullScreen"/'
+# Test-build options after the key: another version, a trusted authority; a key read from a file.
+options_case() {
+  local name=$1 want=$2 text=$3; shift 3
+  "$gen" context "$config" "$work/context.cpp" "$endpoint" "$@" >"$work/out" 2>&1
+  local got=$?
+  if { [ "$want" = 0 ] && [ $got != 0 ]; } || { [ "$want" = 1 ] && [ $got = 0 ]; } || ! grep -qF -- "$text" "$work/out" "$work/context.cpp" 2>/dev/null; then
+    echo "shell_gen: $name: status $got, output: $(cat "$work/out")" >&2
+    status=1
+  fi
+}
+printf '%s\n' "$good_key" >"$work/key.txt"
+options_case "another version" 0 '"1.4.2"' "" version=1.4.2
+options_case "a test authority" 0 'c.updater.test_ca_file = "/tmp/ca.pem"' "" test_ca=/tmp/ca.pem
+options_case "a key read from a file" 0 "$good_key" "@$work/key.txt"
+options_case "an unknown option" 1 "unknown context option colour=red" "" colour=red
 exit $status
