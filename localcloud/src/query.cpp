@@ -4,6 +4,10 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "raw_json.hpp"
 
 namespace localcloud {
 
@@ -201,6 +205,56 @@ getdocs_request parse_getdocs(const json& data) {
     return r;
 }
 
+namespace detail {
+
+json parse_span(std::string_view span) { return json::parse(span.begin(), span.end()); }
+
+// A constraint made ready for many documents: its path, and the texts that a plain stored value
+// equal to one of its values would have (null when a value must be compared as parsed).
+struct prepared_constraint {
+    const constraint* c;
+    std::vector<std::string> path;
+    std::vector<std::optional<std::string>> texts;  // "==": one; "in": one per value
+};
+
+// Texts, flags and null compare as their stored text, unless escapes could spell one value two ways.
+std::optional<std::string> comparable_text(const json& v) {
+    if (!(v.is_string() || v.is_boolean() || v.is_null())) return std::nullopt;
+    std::string text = v.dump();
+    if (text.find('\\') != std::string::npos) return std::nullopt;
+    return text;
+}
+
+bool span_equals(std::string_view span, const json& value, const std::optional<std::string>& text) {
+    if (text && span.find('\\') == std::string_view::npos) return span == *text;
+    return same_value(parse_span(span), value);
+}
+
+bool passes_span(std::string_view span, const prepared_constraint& p) {
+    const constraint& c = *p.c;
+    if (c.op == "==") return span_equals(span, c.value, p.texts[0]);
+    if (c.op == "in") {
+        for (std::size_t i = 0; i < c.value.size(); ++i)
+            if (span_equals(span, c.value[i], p.texts[i])) return true;
+        return false;
+    }
+    if (span.empty() || span.front() != '[') return false;  // array-contains looks into lists only
+    for (const auto& element : parse_span(span))
+        if (same_value(element, c.value)) return true;
+    return false;
+}
+
+// The stored text of a field path in a document text; nullopt when the document lacks it.
+std::optional<std::string_view> field_span(std::string_view doc, const std::vector<std::string>& path,
+                                           std::optional<std::string_view> top) {
+    std::optional<std::string_view> cur = top;
+    for (std::size_t i = 1; cur && i < path.size(); ++i) cur = raw_json::member(*cur, path[i]);
+    (void)doc;
+    return cur;
+}
+
+}  // namespace detail
+
 std::string run_getdocs(store& db, const getdocs_request& r) {
     std::vector<std::string> out_fields;  // projected names, in output order
     if (r.fields) {
@@ -210,47 +264,80 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
                 out_fields.push_back(f);
     }
 
-    std::vector<std::vector<std::string>> paths;
-    for (const auto& c : r.constraints) paths.push_back(detail::split_field(c.field));
+    std::vector<detail::prepared_constraint> prepared;
+    for (const auto& c : r.constraints) {
+        detail::prepared_constraint p{&c, detail::split_field(c.field), {}};
+        if (c.op == "==") p.texts.push_back(detail::comparable_text(c.value));
+        if (c.op == "in")
+            for (const auto& v : c.value) p.texts.push_back(detail::comparable_text(v));
+        prepared.push_back(std::move(p));
+    }
     std::vector<std::string> sort_path = r.sort ? detail::split_field(r.sort->by) : std::vector<std::string>();
+
+    // The top-level names a document is read for, found in one walk over its members: slot k of
+    // `wanted` is filled with the value of the member named names[k].
+    std::vector<std::string> names;
+    auto slot_of = [&](const std::string& name) {
+        auto it = std::find(names.begin(), names.end(), name);
+        if (it != names.end()) return static_cast<std::size_t>(it - names.begin());
+        names.push_back(name);
+        return names.size() - 1;
+    };
+    std::vector<std::size_t> constraint_slot, out_slot;
+    for (const auto& p : prepared) constraint_slot.push_back(slot_of(p.path[0]));
+    std::size_t sort_slot = r.sort ? slot_of(sort_path[0]) : 0;
+    for (const auto& f : out_fields) out_slot.push_back(slot_of(f));
+    std::size_t id_slot = r.fields ? 0 : slot_of("id");  // whole documents: a stored "id" gives way
 
     // The view is this call's own: the scan holds no lock, so writers and other readers go on.
     collection_ptr view = db.collection(r.collection);
     struct match {
         const std::string* id;
-        const cached_doc* doc;
-        const json* key;
+        const std::string* raw;
+        json key;
+        std::vector<std::optional<std::string_view>> spans;
     };
     std::vector<match> matches;
+    std::vector<std::optional<std::string_view>> wanted(names.size());
     for (const auto& [id, docp] : view->docs) {  // by document id
-        const cached_doc& doc = *docp;
+        std::string_view raw = docp->raw;
+        std::fill(wanted.begin(), wanted.end(), std::nullopt);
+        std::size_t left = names.size();
+        bool well_formed = raw_json::for_each_member(raw, [&](std::string_view key, std::string_view value) {
+            for (std::size_t k = 0; k < names.size(); ++k)
+                if (!wanted[k] && key == names[k]) {
+                    wanted[k] = value;
+                    --left;
+                }
+            return left > 0;
+        });
+        if (!well_formed) continue;  // a stored text that is not an object is never listed
         bool ok = true;
-        for (std::size_t i = 0; ok && i < r.constraints.size(); ++i) ok = detail::passes(doc.data, r.constraints[i], paths[i]);
-        if (!ok) continue;
-        const json* key = nullptr;
-        if (r.sort) {
-            key = detail::field_value(doc.data, sort_path);
-            if (!key) continue;  // documents without the sort field are left out
+        for (std::size_t i = 0; ok && i < prepared.size(); ++i) {
+            auto span = detail::field_span(raw, prepared[i].path, wanted[constraint_slot[i]]);
+            ok = span && detail::passes_span(*span, prepared[i]);
         }
-        matches.push_back({&id, docp.get(), key});
+        if (!ok) continue;
+        json key;
+        if (r.sort) {
+            auto span = detail::field_span(raw, sort_path, wanted[sort_slot]);
+            if (!span) continue;  // documents without the sort field are left out
+            key = detail::parse_span(*span);
+        }
+        matches.push_back({&id, &docp->raw, std::move(key), wanted});
     }
     if (r.sort) {
         bool desc = r.sort->descending;
         std::stable_sort(matches.begin(), matches.end(), [desc](const match& a, const match& b) {
-            int c = detail::compare_values(*a.key, *b.key);
+            int c = detail::compare_values(a.key, b.key);
             if (c == 0) c = a.id->compare(*b.id);
             return desc ? c > 0 : c < 0;
         });
     }
 
-    std::vector<std::pair<const std::string*, std::size_t>> by_name;  // projected names in key order
-    for (std::size_t k = 0; k < out_fields.size(); ++k) by_name.emplace_back(&out_fields[k], k);
-    std::sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-    std::vector<const json*> found(out_fields.size());
-
     std::string out;
     std::size_t estimate = 2;
-    for (const auto& m : matches) estimate += r.fields ? 160 : m.doc->raw.size() + m.id->size() + 10;
+    for (const auto& m : matches) estimate += r.fields ? 160 : m.raw->size() + m.id->size() + 10;
     out.reserve(estimate);
     detail::json_writer writer(out);
     out += '[';
@@ -258,17 +345,24 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
         const auto& m = matches[i];
         if (i) out += ',';
         if (!r.fields) {
-            if (m.doc->data.contains("id")) {  // the document id wins over a stored field of that name
-                json copy = m.doc->data;
-                copy["id"] = *m.id;
-                writer.value(copy);
-                continue;
-            }
-            if (m.doc->data.empty()) {
+            std::string_view raw = *m.raw;
+            if (m.spans[id_slot]) {  // the document id wins over a stored field of that name
                 out += '{';
+                raw_json::for_each_member(raw, [&](std::string_view key, std::string_view value) {
+                    if (key == "id") return true;
+                    out += '"';
+                    out.append(key);
+                    out += "\":";
+                    out.append(value);
+                    out += ',';
+                    return true;
+                });
             } else {
-                out.append(m.doc->raw, 0, m.doc->raw.size() - 1);
-                out += ',';
+                while (!raw.empty() && raw_json::is_space(raw.back())) raw.remove_suffix(1);
+                raw.remove_suffix(1);  // the closing brace
+                while (!raw.empty() && raw_json::is_space(raw.back())) raw.remove_suffix(1);
+                out.append(raw);
+                if (raw.size() > 1) out += ',';
             }
             out += "\"id\":";
             writer.text(*m.id);
@@ -277,28 +371,13 @@ std::string run_getdocs(store& db, const getdocs_request& r) {
         }
         out += "{\"id\":";
         writer.text(*m.id);
-        // One walk over the document's keys (kept sorted) against the sorted field names.
-        std::fill(found.begin(), found.end(), nullptr);
-        const auto& object = m.doc->data.get_ref<const json::object_t&>();
-        auto it = object.begin();
-        for (std::size_t k = 0; it != object.end() && k < by_name.size();) {
-            int c = it->first.compare(*by_name[k].first);
-            if (c < 0) {
-                ++it;
-            } else if (c > 0) {
-                ++k;
-            } else {
-                found[by_name[k].second] = &it->second;
-                ++it;
-                ++k;
-            }
-        }
         for (std::size_t k = 0; k < out_fields.size(); ++k) {
-            if (!found[k]) continue;
+            const auto& span = m.spans[out_slot[k]];
+            if (!span) continue;
             out += ",\"";
             out += out_fields[k];
             out += "\":";
-            writer.value(*found[k]);
+            out.append(*span);
         }
         out += '}';
     }

@@ -4,10 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <future>
-#include <thread>
 #include <cstring>
 
 namespace localcloud {
@@ -252,7 +249,7 @@ void store::put_doc(const std::string& collection, const std::string& id, const 
     }
     auto next = std::make_shared<collection_view>();
     next->docs = it->second->docs;  // shares every unchanged document
-    next->docs[id] = std::make_shared<const cached_doc>(cached_doc{data, std::move(raw)});
+    next->docs[id] = std::make_shared<const cached_doc>(cached_doc{std::move(raw)});
     next->version = version;
     it->second = std::move(next);
 }
@@ -311,30 +308,10 @@ collection_ptr store::collection(const std::string& name) {
             throw;
         }
     }
-    // Parsing, the slow part, holds nothing, and a large collection is parsed by several threads.
-    std::vector<std::shared_ptr<const cached_doc>> parsed(rows.size());
-    auto parse_range = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            const std::string& raw = rows[i].second;
-            json data = json::parse(raw.data(), raw.data() + raw.size());
-            parsed[i] = std::make_shared<const cached_doc>(cached_doc{std::move(data), std::move(rows[i].second)});
-        }
-    };
-    std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, rows.size() / 2000});
-    if (threads <= 1) {
-        parse_range(0, rows.size());
-    } else {
-        std::vector<std::future<void>> parts;
-        std::size_t step = (rows.size() + threads - 1) / threads;
-        for (std::size_t from = step; from < rows.size(); from += step)
-            parts.push_back(std::async(std::launch::async, parse_range, from, std::min(rows.size(), from + step)));
-        parse_range(0, std::min(rows.size(), step));
-        for (auto& part : parts) part.get();
-    }
     auto view = std::make_shared<collection_view>();
     view->version = version;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        view->docs.emplace_hint(view->docs.end(), std::move(rows[i].first), std::move(parsed[i]));
+    for (auto& [id, raw] : rows)
+        view->docs.emplace_hint(view->docs.end(), std::move(id), std::make_shared<const cached_doc>(cached_doc{std::move(raw)}));
     std::lock_guard cache_lock(m_cache_mutex);
     auto& slot = m_cache[name];
     if (!slot || slot->version < version) slot = view;  // a newer view made meanwhile stays

@@ -72,10 +72,10 @@ struct outbox_row {
     std::int64_t created = 0;
 };
 
-// A collection as held in memory for listing: documents by id, parsed, with their stored text.
-// A view never changes once made; a write makes a new one that shares the unchanged documents.
+// A collection as held in memory for listing: documents by id, as their stored (compact JSON) text,
+// which listings read without parsing it whole. A view never changes once made; a write makes a new
+// one that shares the unchanged documents.
 struct cached_doc {
-    json data;
     std::string raw;
 };
 struct collection_view {

@@ -1,6 +1,7 @@
 #include <future>
 
 #include "query.hpp"
+#include "raw_json.hpp"
 #include "support.hpp"
 
 using namespace localcloud;
@@ -251,8 +252,8 @@ TEST(getdocs_views, a_write_here_keeps_the_view_warm_and_shares_the_unchanged_do
         db.put_doc("facilities", "f2", {{"title", "changed"}});
         auto after = db.collection("facilities");
         ASSERT_NE(after, before) << where;
-        EXPECT_EQ(after->docs.at("f2")->data["title"], "changed") << where;
-        EXPECT_EQ(before->docs.at("f2")->data["title"], "2") << where << ": a view changed after it was handed out";
+        EXPECT_EQ(json::parse(after->docs.at("f2")->raw)["title"], "changed") << where;
+        EXPECT_EQ(json::parse(before->docs.at("f2")->raw)["title"], "2") << where << ": a view changed after it was handed out";
         EXPECT_EQ(after->docs.at("f1"), before->docs.at("f1")) << where;
         EXPECT_EQ(db.collection("facilities"), after) << where;
     }
@@ -275,6 +276,74 @@ TEST(getdocs_views, a_listing_does_not_wait_for_the_writer) {
         ASSERT_EQ(status, std::future_status::ready) << (cold ? "cold" : "warm") << " listing waited for the writer";
         EXPECT_EQ(json::parse(listing.get()).size(), 2000u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Documents as another program might have stored them: spaces, escapes, an "id" member, broken text.
+TEST(getdocs_stored_text, listings_read_any_well_formed_stored_text_and_skip_the_rest) {
+    store db(":memory:");
+    auto put_raw = [&](const std::string& id, const std::string& raw) {
+        statement(db.handle(), "INSERT INTO documents (collection, id, data) VALUES ('facilities', ?1, ?2)")
+            .bind(1, id)
+            .bind(2, raw)
+            .run();
+    };
+    put_raw("a", R"( { "title" : "a\u0062c" , "n" : 1.0 , "tags" : [ "x" , "y" ] , "loc" : { "city" : "Z" } } )");
+    put_raw("b", R"({"id":"stored","title":"abc","n":1})");
+    put_raw("c", R"({})");
+    put_raw("d", R"({"title":"abc", "n": )");  // cut off
+    put_raw("e", R"([1,2])");
+    put_raw("f", R"({"title":"q\"uote","n":2})");
+    auto list = [&](const json& props) { return json::parse(run_getdocs(db, parse_getdocs(props))); };
+    struct case_ {
+        const char* name;
+        json props;
+        std::vector<std::string> ids;
+    };
+    const case_ cases[] = {
+        {"all well-formed objects", {{"collection", "facilities"}}, {"a", "b", "c", "f"}},
+        {"an escaped text equals its plain spelling",
+         {{"collection", "facilities"}, {"constraints", {{{"field", "title"}, {"op", "=="}, {"value", "abc"}}}}}, {"a", "b"}},
+        {"a text holding a quote", {{"collection", "facilities"}, {"constraints", {{{"field", "title"}, {"op", "=="}, {"value", "q\"uote"}}}}},
+         {"f"}},
+        {"1.0 equals 1", {{"collection", "facilities"}, {"constraints", {{{"field", "n"}, {"op", "in"}, {"value", {1, 5}}}}}}, {"a", "b"}},
+        {"into a spaced list", {{"collection", "facilities"}, {"constraints", {{{"field", "tags"}, {"op", "array-contains"}, {"value", "y"}}}}},
+         {"a"}},
+        {"a dotted path", {{"collection", "facilities"}, {"constraints", {{{"field", "loc.city"}, {"op", "=="}, {"value", "Z"}}}}}, {"a"}},
+        {"sorted by a number, ties by id reversed too", {{"collection", "facilities"}, {"sort", {{"by", "n"}, {"order", "DESC"}}}},
+         {"f", "b", "a"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> ids;
+        for (const auto& d : list(c.props)) ids.push_back(d["id"]);
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+    auto whole = list({{"collection", "facilities"}});
+    EXPECT_EQ(whole[1]["id"], "b");  // the document id wins over the stored member
+    EXPECT_EQ(whole[1]["title"], "abc");
+    EXPECT_EQ(whole[2], json({{"id", "c"}}));
+    EXPECT_EQ(whole[0]["loc"]["city"], "Z");
+    auto projected = list({{"collection", "facilities"}, {"fields", {"title", "tags"}}});
+    EXPECT_EQ(projected[0]["title"], "abc");
+    EXPECT_EQ(projected[0]["tags"], json({"x", "y"}));
+}
+
+TEST(raw_json_scan, malformed_texts_end_the_scan_without_reading_past_them) {
+    for (const char* text : {"", " ", "{", "{\"", "{\"a\"", "{\"a\":", "{\"a\":1", "{\"a\":1,", "{\"a\":[1,{]", "{\"a\":\"x\\",
+                             "{\"a\":\"x\\\"}", "{a:1}", "{\"a\" 1}", "{\"a\":1 \"b\":2}", "[", "\"", "}", "{}}", "{\"a\":}"}) {
+        std::size_t members = 0;
+        raw_json::for_each_member(text, [&](std::string_view, std::string_view) {
+            ++members;
+            return true;
+        });
+        EXPECT_LE(members, 1u) << text;
+        EXPECT_FALSE(raw_json::member(text, "b")) << text;
+    }
+    EXPECT_EQ(raw_json::member(R"({"a":{"b":[1,"]"]},"c":2})", "c"), std::optional<std::string_view>("2"));
+    EXPECT_EQ(raw_json::value_end(R"("a\"b" x)", 0), 6u);
 }
 
 }  // namespace
