@@ -25,13 +25,13 @@ async function settle(driver: WebDriver) {
 async function tapAnswer(driver: WebDriver, text: string) {
   await settle(driver);
   const answer = await visible(driver, answerOf(text), `the answer "${text}"`);
-  await answer.click();
+  await tapWhenFree(answer, `the answer "${text}"`);
 }
 
 async function next(driver: WebDriver) {
   const button = await visible(driver, byButton("Next"), "Next");
   await waitFor("Next to be enabled", () => isEnabled(button), 10_000);
-  await button.click();
+  await tapWhenFree(button, "Next");
   await settle(driver);
 }
 
@@ -42,26 +42,56 @@ async function questionTitle(driver: WebDriver, title: string): Promise<WebEleme
   return visible(driver, By.xpath(`${current}//p[normalize-space(.)=${xpathLiteral(title)}]`), `the question "${title}"`);
 }
 
-/** A tap on `element`, again while something still stands over it (a list closing, a panel sliding). */
+/** Makes the page paint once (invisibly): this driver may hold a click's answer until the next paint. */
+const nudgePaint = `const p = document.createElement("div");
+p.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0.01;pointer-events:none";
+document.documentElement.appendChild(p);
+requestAnimationFrame(() => requestAnimationFrame(() => p.remove()));`;
+
+/**
+ * A tap on `element` as a finger makes it: the pointer moves to its middle, presses and lifts,
+ * hitting whatever stands there. While the driver holds its answer, the page is made to paint.
+ */
 async function tapWhenFree(element: WebElement, what: string) {
-  await waitFor(`${what} to take the tap`, async () => {
-    try {
-      await element.click();
-      return true;
-    } catch (error) {
-      if ((error as Error).name !== "ElementClickInterceptedError") throw error;
-      return false;
-    }
-  }, 10_000, 250);
+  const driver = element.getDriver();
+  await waitFor(`${what} to be in view`, () => element.isDisplayed(), 20_000);
+  let done = false;
+  let failure: unknown;
+  const tapping = driver.actions().move({ origin: element }).press().release().perform()
+    .then(() => (done = true), (error: unknown) => (failure = error ?? "failed"));
+  const end = Date.now() + 30_000;
+  while (!done && failure === undefined && Date.now() < end) {
+    await Promise.race([tapping, sleep(250)]);
+    if (!done && failure === undefined) await driver.executeScript(nudgePaint).catch(() => undefined);
+  }
+  if (failure !== undefined) throw new Error(`the tap on ${what} failed: ${String(failure)}`);
+  if (!done) throw new Error(`the tap on ${what} had no answer within 30 s`);
 }
 
-/** Chooses `label` in the last drop-down of the panel. */
+const listOpen = async (driver: WebDriver) => {
+  for (const list of await driver.findElements(By.css("[data-scope=select][data-part=content]"))) if (await list.isDisplayed()) return true;
+  return false;
+};
+
+/** Chooses `label` in the last drop-down of the panel, again if a tap went astray. */
 async function choose(driver: WebDriver, label: string) {
-  await settle(driver);
-  const trigger = await visible(driver, By.xpath(`(//*[@data-part='input-trait'])[last()]//*[@data-part='trigger']`), "the last drop-down");
-  await tapWhenFree(trigger, "the last drop-down");
-  const item = await visible(driver, By.xpath(`//*[@data-part='item'][normalize-space(.)=${xpathLiteral(label)}]`), `"${label}" in the list`);
-  await tapWhenFree(item, `"${label}" in the list`);
+  const itemLocator = By.xpath(`//*[@data-part='item'][normalize-space(.)=${xpathLiteral(label)}]`);
+  const shown = By.xpath(`//*[@data-part='trigger'][normalize-space(.)=${xpathLiteral(label)}]`);
+  for (let attempt = 0; attempt < 5; attempt++) {
+    await settle(driver);
+    if (!(await listOpen(driver))) {
+      const trigger = await visible(driver, By.xpath(`(//*[@data-part='input-trait'])[last()]//*[@data-part='trigger']`), "the last drop-down");
+      await tapWhenFree(trigger, "the last drop-down");
+    }
+    const item = await visible(driver, itemLocator, `"${label}" in the list`, 5_000).catch(() => undefined);
+    if (!item) continue;
+    await tapWhenFree(item, `"${label}" in the list`);
+    const taken = await visible(driver, shown, `"${label}" as the choice`, 5_000).catch(() => undefined);
+    // The next row's drop-down comes where the list stood: wait for the list to go.
+    await waitFor(`the list of "${label}" to close`, async () => !(await listOpen(driver)), 20_000, 200);
+    if (taken) return;
+  }
+  throw new Error(`"${label}" could not be chosen`);
 }
 
 /** Both window shapes; QUESTIONS_SCREENS ("1920x1080", "1080x1920" or both, comma-separated) picks. */
@@ -96,7 +126,7 @@ for (const screen of screens) {
       await pressDone(driver);
       const attract = await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen");
       await sleep(1000);
-      await attract.click();
+      await tapWhenFree(attract, "the attract screen");
       await questionTitle(driver, "Tell us about yourself");
     });
 
@@ -105,11 +135,11 @@ for (const screen of screens) {
       expect(await driver.findElements(byButton("Back"))).toHaveLength(0);
       expect(await isEnabled(await visible(driver, byButton("Next"), "Next"))).toBe(false);
       picture("1-grid-single");
-      await (await visible(driver, By.xpath(`${current}//*[@aria-label='About Engineer']`), "the information icon")).click();
+      await tapWhenFree(await visible(driver, By.xpath(`${current}//*[@aria-label='About Engineer']`), "the information icon"), "the information icon");
       await waitForText(driver, "Deep dives into the labs.");
       await sleep(500);
       picture("2-learn-more");
-      await (await visible(driver, By.css("[data-part=title-bar] [aria-label=Close]"), "the dialog's close icon")).click();
+      await tapWhenFree(await visible(driver, By.css("[data-part=title-bar] [aria-label=Close]"), "the dialog's close icon"), "the close icon");
       await sleep(800);
       picture("2b-learn-more-closed");
       await waitFor("the dialog to close", async () => {
@@ -126,7 +156,7 @@ for (const screen of screens) {
       await questionTitle(driver, "What interests you?");
       await tapAnswer(driver, "Robotics");
       await tapAnswer(driver, "Energy");
-      await (await visible(driver, byButton("Back"), "Back")).click();
+      await tapWhenFree(await visible(driver, byButton("Back"), "Back"), "Back");
       await settle(driver);
       await questionTitle(driver, "Tell us about yourself");
       await next(driver);
@@ -175,7 +205,7 @@ for (const screen of screens) {
       await tapAnswer(driver, "Sunset");
       await sleep(800);
       picture("8-background-sunset");
-      await (await visible(driver, byButton("Next"), "Next")).click();
+      await tapWhenFree(await visible(driver, byButton("Next"), "Next"), "Next");
       const done = await waitForText(driver, "Generating Your Experience");
       expect(await textOf(done)).toBe("Generating Your Experience");
       await sleep(1000);
