@@ -1,6 +1,6 @@
 // A question's answers as a scrolling list, with the most chosen answers on top and an A-Z column.
 import { memo, useEffect, useRef } from "react";
-import type { SessionTrait, TraitValue } from "@/types/common";
+import type { TraitValue } from "@/types/common";
 import { panelPadding } from "@/src/globals";
 import { useScale } from "@/src/components/providers/DimensionsProvider";
 import { useSelectionCounts } from "@/src/components/providers/SelectionCountsProvider";

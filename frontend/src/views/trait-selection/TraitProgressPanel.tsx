@@ -6,7 +6,6 @@ import { UsersIcon } from "@/components/icons";
 import { KitIcon } from "@/components/KitIcon";
 import type { TemplateRoute } from "@/types/common";
 import { useScale } from "@/src/components/providers/DimensionsProvider";
-import { useSession } from "@/src/components/providers/SessionContext";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
 import { GlassPanel, SDivider, SGrid, SIconCircle, SText, SView, type SViewProps } from "@/src/components/scaled";
 import { useTraitsWithSelections } from "@/src/components/trait-selection/useTraits";
