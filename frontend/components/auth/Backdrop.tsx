@@ -1,8 +1,11 @@
-// The full-page background of the sign-in screen and the logo loader: blurred circles of colour.
+// The full-page background of the sign-in screen and the logo loader: blurred circles of colour,
+// drawn as radial gradients (no filters to apply again on every frame).
 import { forwardRef } from "react";
 import { Box, Flex, type FlexProps } from "@/components/base";
 import { useColorMode } from "@/components/providers/ColorModeProvider";
-import { Circle } from "./Circle";
+import { blurredDiscStyle } from "./blurredDisc";
+
+const windowHeight = () => (typeof window === "undefined" || !window.innerHeight ? 1080 : window.innerHeight);
 
 interface BlurCircle {
   color: string;
@@ -40,7 +43,12 @@ export const Backdrop = forwardRef<HTMLDivElement, FlexProps>(function Backdrop(
         {backdropCircles.map(({ color, size, position, blurLight, blurOther }) => {
           const blur = light ? blurLight : blurOther;
           if (!blur) return null;
-          return <Circle key={color} size={size} position="absolute" {...position} bg={color} filter={`blur(${blur})`} />;
+          // The engines draw a blur of radius r about as a Gaussian of a little over half that deviation.
+          const blurPx = Number.parseFloat(blur) * 0.6;
+          // A wide blur over a small disc leaves its centre fainter.
+          const radius = (Number.parseFloat(size) / 100) * windowHeight() / 2;
+          const peak = 1 - Math.exp(-(radius * radius) / (2 * blurPx * blurPx));
+          return <Box key={color} position="absolute" {...position} {...blurredDiscStyle({ size, blurPx, color }, peak)} data-part="backdrop-disc" />;
         })}
       </Box>
       <Flex ref={ref} position="relative" zIndex={1} flex="1" {...content}>

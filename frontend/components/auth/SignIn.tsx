@@ -54,7 +54,6 @@ export function SignIn() {
         borderRadius={{ base: 0, sm: "40px" }}
         border="1px solid #FFF"
         boxShadow="0px 7px 16px 0px rgba(0, 0, 0, 0.08)"
-        backdropFilter="blur(40px)"
         data-testid="sign-in-card"
       >
         {resetRequired ? (

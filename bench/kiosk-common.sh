@@ -1,0 +1,135 @@
+# Shared set-up of the benchmarks that run the kiosk page in the real host against localcloud under
+# an X server of their own (sourced by bench/<topic>/run.sh): the page built for a free loopback
+# port, a host with that page, the demo content, sign-in with xdotool, CPU of a process session.
+# Needs: src (the repository), work (a scratch folder), build (the C++ build folder with localcloud).
+kc_say() { echo "$(basename "$(dirname "$0")"): $*" >&2; }
+kc_fail() { kc_say "$*"; exit 1; }
+kc_wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+kc_pids=()
+kc_cleanup() {
+  for pid in "${kc_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${kc_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
+}
+
+kc_setup() {
+  local localcloud
+  localcloud=$(readlink -f "${LOCALCLOUD_BIN:-$build/bin/localcloud}")
+  [ -x "$localcloud" ] || kc_fail "localcloud not found at $localcloud (build it, or set LOCALCLOUD_BIN)"
+  kc_localcloud=$localcloud
+  kc_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  (cd "$src/frontend" && VITE_CLOUD_EMULATOR_HOST="127.0.0.1:$kc_port" VITE_FONTS_API_URL="http://127.0.0.1:$kc_port/fonts/" \
+    npx vite build --mode demo --logLevel error --outDir "$work/page" --emptyOutDir) || kc_fail "the page did not build"
+  local host_build="$build/kiosk-bench-host"
+  cmake -S "$src" -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_COMPONENTS="shell;host" \
+    -DVELTRANO_FRONTEND_DIST="$work/page" >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log" >&2; kc_fail "cmake failed"; }
+  ninja -C "$host_build" tessarine-veltrano >"$work/ninja.log" 2>&1 || { tail -30 "$work/ninja.log" >&2; kc_fail "the host did not build"; }
+  kc_exe="$host_build/bin/tessarine-veltrano"
+  export LOCALCLOUD_DEMO_OPERATOR_PASSWORD=operator-bench LOCALCLOUD_DEMO_ADMIN_PASSWORD=admin-bench
+  "$src/demo/generate-media.sh" "$work/seed" >/dev/null || kc_fail "the demo seed could not be generated"
+  "$kc_localcloud" seed "$work/seed" --data "$work/cloud" >/dev/null || kc_fail "the demo seed could not be imported"
+  "$kc_localcloud" serve --port "$kc_port" --data "$work/cloud" >"$work/cloud.out" 2>"$work/cloud.err" &
+  kc_pids+=($!)
+  kc_wait_for 60 grep -q "listening on" "$work/cloud.out" || kc_fail "localcloud did not start"
+  if [ -z "${DISPLAY:-}" ]; then
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1366x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    kc_pids+=($!)
+    exec 3>&-
+    kc_wait_for 30 test -s "$work/display" || kc_fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+  fi
+}
+
+# A per-user folder of its own for each named profile.
+kc_profile_env() {
+  local home="$work/profiles/$1"
+  mkdir -p "$home/home"
+  echo "HOME=$home/home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_STATE_HOME=$home/state"
+}
+
+# Starts the host for a profile in a session of its own (its web processes with it); sets kc_host.
+kc_start_host() {
+  local profile=$1 log=$2
+  # shellcheck disable=SC2046
+  env $(kc_profile_env "$profile") VELTRANO_CONSOLE_STDERR=1 setsid "$kc_exe" >/dev/null 2>"$log" &
+  kc_host=$!
+}
+kc_stop_host() {
+  kill -TERM -- "-$kc_host" 2>/dev/null
+  wait "$kc_host" 2>/dev/null
+  pkill -TERM -s "$kc_host" 2>/dev/null
+  kc_host=""
+}
+
+kc_pixel() {
+  import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null | sed -n 's/.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | head -n1 |
+    awk '{ printf "%d\n", $1 + $2 + $3 }'
+}
+kc_is_light() { local c; c=$(kc_pixel "$1" "$2"); [ -n "$c" ] && [ "$c" -gt "$3" ]; }
+kc_is_dark() { local c; c=$(kc_pixel "$1" "$2"); [ -n "$c" ] && [ "$c" -lt "$3" ]; }
+kc_sign_in_shown() { kc_is_light 20 20 600; }
+kc_settings_shown() { kc_is_dark 20 20 300; }
+kc_done_enabled() { kc_is_light 968 766 690; }
+kc_click() { xdotool mousemove "$1" "$2" click 1; }
+
+# Types the operator's e-mail and password at DELAY milliseconds a key and presses Enter.
+kc_type_sign_in() {
+  local delay=$1
+  kc_click 304 563; xdotool key ctrl+a BackSpace; xdotool type --delay "$delay" "operator@veltrano.test"
+  kc_click 304 643; xdotool key ctrl+a BackSpace; xdotool type --delay "$delay" "$LOCALCLOUD_DEMO_OPERATOR_PASSWORD"
+  xdotool key Return
+}
+# Signs in, typing again (slowly) when keys were lost, as a loaded machine may make the page lose them.
+kc_sign_in() {
+  local attempt
+  for attempt in 1 2 3; do
+    kc_type_sign_in "$1"
+    kc_wait_for 60 kc_settings_shown && return 0
+  done
+  return 1
+}
+
+# The facility picker, then "Main Lobby" in its list.
+kc_menu_open() { [ "$(kc_pixel 487 606)" != "$kc_before" ]; }
+kc_pick_facility() {
+  kc_before=$(kc_pixel 487 606)
+  kc_click 473 520
+  kc_wait_for 30 kc_menu_open || return 1
+  sleep 1   # the list's opening animation
+  kc_click 487 606
+}
+
+# CPU seconds (user + system) used so far by every process of a session.
+kc_cpu_seconds() {
+  python3 - "$1" <<'PY'
+import os, sys
+sid, ticks = int(sys.argv[1]), 0
+for pid in filter(str.isdigit, os.listdir("/proc")):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        continue
+    if int(fields[3]) == sid:
+        ticks += int(fields[11]) + int(fields[12])
+print(ticks / os.sysconf("SC_CLK_TCK"))
+PY
+}
+
+# The share of one core a session used over SECONDS seconds.
+kc_cpu_share() {
+  local sid=$1 seconds=$2 before after
+  before=$(kc_cpu_seconds "$sid")
+  sleep "$seconds"
+  after=$(kc_cpu_seconds "$sid")
+  awk -v a="$before" -v b="$after" -v s="$seconds" 'BEGIN { printf "%.4f\n", (b - a) / s }'
+}
