@@ -17,9 +17,23 @@ export function getCheckmarkTimings(duration: number): { short: number; long: nu
 
 /** A stroke shows at the moment it starts and grows at an even pace. */
 const draw = (delay: number, duration: number) => ({
-  pathLength: { delay: delay / 1000, duration: duration / 1000, ease: "linear" as const },
+  strokeDashoffset: { delay: delay / 1000, duration: duration / 1000, ease: "linear" as const },
   opacity: { delay: delay / 1000, duration: 0 },
 });
+
+/**
+ * A stroke drawn by sliding one dash along it: the dash is the stroke's length and the gap twice
+ * that, so no second dash (with its round cap) ever shows at the far end.
+ */
+function strokeStates(length: number) {
+  return {
+    dash: `${length} ${2 * length}`,
+    drawn: { strokeDashoffset: 0, opacity: 1 },
+    gone: { strokeDashoffset: length, opacity: 0 },
+  };
+}
+const shortStroke = strokeStates(strokeLength(SHORT));
+const longStroke = strokeStates(strokeLength(LONG));
 
 const pathOf = ({ from, to }: { from: readonly number[]; to: readonly number[] }) => `M${from[0]} ${from[1]} L${to[0]} ${to[1]}`;
 
@@ -35,8 +49,6 @@ export function AnimatedCheckmark({ checked, size = 24, duration = 500, stroke =
   const scale = useScale();
   const side = size * scale;
   const { short, long } = getCheckmarkTimings(duration);
-  const drawn = { pathLength: 1, opacity: 1 };
-  const gone = { pathLength: 0, opacity: 0 };
   return (
     <svg
       width={side}
@@ -52,14 +64,16 @@ export function AnimatedCheckmark({ checked, size = 24, duration = 500, stroke =
     >
       <motion.path
         d={pathOf(SHORT)}
-        initial={gone}
-        animate={checked ? drawn : gone}
+        strokeDasharray={shortStroke.dash}
+        initial={shortStroke.gone}
+        animate={checked ? shortStroke.drawn : shortStroke.gone}
         transition={checked ? draw(0, short) : { duration: 0 }}
       />
       <motion.path
         d={pathOf(LONG)}
-        initial={gone}
-        animate={checked ? drawn : gone}
+        strokeDasharray={longStroke.dash}
+        initial={longStroke.gone}
+        animate={checked ? longStroke.drawn : longStroke.gone}
         transition={checked ? draw(short, long) : { duration: 0 }}
       />
     </svg>
