@@ -246,6 +246,29 @@ describe("media sync", () => {
   });
 });
 
+describe("requests of a start with everything in place", () => {
+  it("asks one metadata request a file and no download address; a changed file asks its address", async () => {
+    storeFile("Workspaces/w/media/images/a", "image/png", 10);
+    storeFile("Workspaces/w/media/videos/v", "video/mp4", 40);
+    storeFile("Workspaces/w/media/images/v", "image/jpeg", 5);
+    shell.files.set(`${DIR}/media/images/a.png`, { size: 10 });
+    shell.files.set(`${DIR}/media/videos/v.mp4`, { size: 40 });
+    shell.files.set(`${DIR}/media/images/v.jpg`, { size: 5 });
+    const metadata = vi.spyOn(cloud.binding.storage, "metadata");
+    const addresses = vi.spyOn(cloud.binding.storage, "downloadUrl");
+    const plan = await getCloudAssets([media("a", "image"), media("v", "video")]);
+    expect(plan.map((p) => p.status)).toEqual(["unchanged", "unchanged"]);
+    expect(metadata).toHaveBeenCalledTimes(3);
+    expect(addresses).not.toHaveBeenCalled();
+    expect(plan[0].downloadUrl).toBe("http://store/a");
+
+    shell.files.set(`${DIR}/media/images/v.jpg`, { size: 4 });
+    shell.files.set(`${DIR}/media/images/a.png`, { size: 9 });
+    await getCloudAssets([media("a", "image"), media("v", "video")]);
+    expect(addresses.mock.calls.map(([path]) => path).sort()).toEqual(["Workspaces/w/media/images/a", "Workspaces/w/media/images/v"]);
+  });
+});
+
 describe("media sync faults", () => {
   const contextOf = (trace: string[]): MediaSyncContext => ({
     setStatus: (s) => trace.push(`status:${s}`),

@@ -76,11 +76,17 @@ export async function getCloudAssets(media: MediaWithUrl[]): Promise<PlannedAsse
       ]);
       const filePath = withExtension(storagePath, meta.contentType);
       const coverFilePath = coverMeta ? withExtension(getImagePath(item.id), coverMeta.contentType) : undefined;
-      const [status, coverStatus, downloadUrl, coverDownloadUrl] = await Promise.all([
+      const [status, coverStatus] = await Promise.all([
         localStatus(filePath, meta.size),
         coverFilePath && coverMeta ? localStatus(coverFilePath, coverMeta.size) : Promise.resolve(undefined),
-        getFileUrl(storePath),
-        isVideo ? getFileUrl(getCoverStorePath(item)) : Promise.resolve(undefined),
+      ]);
+      // A download address is asked for only where a download follows: an unchanged start costs one
+      // metadata request a file, not two.
+      const fetchesMain = status !== "unchanged";
+      const fetchesCover = isVideo && coverFilePath !== undefined && (fetchesMain || coverStatus !== "unchanged");
+      const [downloadUrl, coverDownloadUrl] = await Promise.all([
+        fetchesMain ? getFileUrl(storePath) : Promise.resolve(item.downloadUrl ?? ""),
+        fetchesCover ? getFileUrl(getCoverStorePath(item)) : Promise.resolve(item.coverDownloadUrl),
       ]);
       const plan: PlannedAsset = {
         id: item.id, filePath, contentType: meta.contentType ?? "", downloadUrl, status, totalBytes: meta.size,
