@@ -349,6 +349,8 @@ export type Rig = {
   stopCloud: () => Promise<void>;
   display: Display;
   host: HostBuild;
+  /** Replaces the X server by one of another size (1920 × 1080, 1080 × 1920 ...); later launches use it. */
+  setScreen: (width: number, height: number) => Promise<Display>;
   /** A fresh set of per-user folders below the rig's work folder. */
   profile: (name: string) => Profile;
   /** A WebDriver session on the host (a fresh profile unless one is given). */
@@ -407,12 +409,17 @@ export async function startRig(options: { screen?: { width: number; height: numb
         return rig.cloud;
       },
       stopCloud: () => rig.cloud.stop(),
+      setScreen: async (width, height) => {
+        await rig.display.stop();
+        rig.display = await startDisplay(width, height);
+        return rig.display;
+      },
       profile: (name) => makeProfile(join(work, "profiles", `${++profiles}-${name}`)),
       launch: (launch = {}) => launchKiosk({
-        display: display!, exe: host.exe, profile: launch.profile ?? rig.profile("kiosk"), name: `kiosk-${++launches}`, ...launch,
+        display: rig.display, exe: host.exe, profile: launch.profile ?? rig.profile("kiosk"), name: `kiosk-${++launches}`, ...launch,
       }),
       stop: async () => {
-        await display?.stop();
+        await rig.display.stop();
         await rig.cloud.stop();
         if (!process.env.WEBDRIVER_E2E_KEEP) rmSync(work, { recursive: true, force: true });
       },

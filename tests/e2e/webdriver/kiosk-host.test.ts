@@ -246,3 +246,16 @@ describe("no inspector port without the build option and the argument", () => {
       .rejects.toThrow(/New Session gave no answer within 15000 ms/);
   });
 });
+
+describe("another screen", () => {
+  test("on a portrait screen (1080 × 1920) the kiosk's window fills it", async () => {
+    await kiosk.quit();
+    await rig.setScreen(1080, 1920);
+    kiosk = await rig.launch({ name: "portrait" });
+    const { driver } = kiosk;
+    await waitForText(driver, "Log in to your tessarine account.", 180_000);
+    expect(await driver.executeScript("return [innerWidth, innerHeight]")).toEqual([1080, 1920]);
+    expect(pngSize(await screenshot(driver, "portrait-sign-in"))).toEqual({ width: 1080, height: 1920 });
+    expect(pngSize(xScreenshot(rig.display.display, "portrait-sign-in-screen"))).toEqual({ width: 1080, height: 1920 });
+  });
+});
