@@ -1,6 +1,7 @@
-// The yardstick of the start-up benchmark: a bare WebKitGTK window that loads the same page from a
-// custom scheme (files read from a folder) and says "BENCH-READY" when the page's first script runs.
-//   bench_bare_window <page folder>
+// The yardstick of the start-up benchmarks: a bare WebKitGTK window that loads the same page from a
+// custom scheme (files read from a folder) and says "BENCH-READY" when the page's first script runs,
+// or, with --ready-on-load, when the page has loaded (for a page that does not say so itself).
+//   bench_bare_window [--ready-on-load] <page folder>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -13,6 +14,23 @@
 namespace {
 
 std::string folder;
+
+const char* mime_type_of(const std::string& path) {
+    const auto ext = std::filesystem::path(path).extension().string();
+    if (ext == ".js" || ext == ".mjs") return "text/javascript";
+    if (ext == ".css") return "text/css";
+    if (ext == ".svg") return "image/svg+xml";
+    if (ext == ".png") return "image/png";
+    if (ext == ".json") return "application/json";
+    if (ext == ".woff2") return "font/woff2";
+    if (ext == ".ttf") return "font/ttf";
+    return "text/html";
+}
+
+void say_ready() {
+    std::fprintf(stderr, "BENCH-READY\n");
+    std::fflush(stderr);
+}
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
     std::string path = webkit_uri_scheme_request_get_path(request);
@@ -30,7 +48,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
     GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
                                                [](gpointer p) { delete static_cast<std::string*>(p); }, text);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)), "text/html");
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)), mime_type_of(path));
     g_object_unref(stream);
     g_bytes_unref(bytes);
 }
@@ -38,11 +56,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_bare_window <page folder>\n");
+    const bool ready_on_load = argc >= 3 && std::string(argv[1]) == "--ready-on-load";
+    if (argc < 2 || (argc >= 3 && !ready_on_load)) {
+        std::fprintf(stderr, "usage: bench_bare_window [--ready-on-load] <page folder>\n");
         return 2;
     }
-    folder = argv[1];
+    folder = argv[argc - 1];
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_new();
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "app");
@@ -53,8 +72,7 @@ int main(int argc, char** argv) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, "bench");
     g_signal_connect(content, "script-message-received::bench", G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
-                         std::fprintf(stderr, "BENCH-READY\n");
-                         std::fflush(stderr);
+                         say_ready();
                      }), nullptr);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
@@ -70,6 +88,10 @@ int main(int argc, char** argv) {
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "settings", settings, nullptr));
     gtk_container_add(GTK_CONTAINER(window), view);
+    if (ready_on_load)
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                             if (event == WEBKIT_LOAD_FINISHED) say_ready();
+                         }), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "app://localhost/index.html");

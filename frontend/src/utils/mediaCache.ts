@@ -4,7 +4,7 @@ import isEqual from "lodash-es/isEqual";
 import type { CloudAsset, CloudAssetStatus, MediaWithUrl, TemplateDocs } from "@/src/types";
 import { getFileMeta, getFileUrl } from "@/utils/cloud";
 import {
-  ensureDirectoryExists, fileExists, fileMeta, fullPath, listenToFileSave, localFilePath, makeFileSrc, rebaseLocalFileUrl,
+  ensureDirectoryExists, fileMeta, fullPath, listenToFileSave, localFilePath, makeFileSrc, rebaseLocalFileUrl,
   saveFile,
 } from "@/utils/filesystem";
 import { fs } from "@/utils/shell";
@@ -48,8 +48,14 @@ export function isSafeMediaId(id: string): boolean {
 export type PlannedAsset = CloudAsset & { coverStatus?: CloudAssetStatus; coverTotalBytes?: number };
 
 async function localStatus(relative: string, size: number): Promise<CloudAssetStatus> {
-  if (!(await fileExists(relative))) return "new";
-  return (await fileMeta(relative)).size === size ? "unchanged" : "updated";
+  // One question to the shell, not two: a file that can't be looked at is not there.
+  let local: number;
+  try {
+    local = (await fileMeta(relative)).size;
+  } catch {
+    return "new";
+  }
+  return local === size ? "unchanged" : "updated";
 }
 
 const needsDownload = (asset: PlannedAsset) =>

@@ -63,6 +63,10 @@ export function LoadingProvider({ children }: { children: ReactNode }) {
   }, [controller, online, workspace?.id, baseTemplate, facility, templateDocs]);
   useEffect(() => () => controller.dispose(), [controller]);
   const { status, error, assetProgress, cloudSilent } = state ?? controller.state;
+  // One console line per finished run: what the operator waits for, seen from outside the page.
+  useEffect(() => {
+    if (status === "done") console.info("Loading done");
+  }, [status]);
 
   const copyLatestTemplate = useCallback(async () => {
     if (!baseTemplate) return;
