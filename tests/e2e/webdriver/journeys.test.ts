@@ -1,0 +1,184 @@
+// Visitors' journeys through the whole kiosk in the real host, on the demo content: the operator
+// signs in and leaves the settings, then visitors walk every route of the demo's routing tree from
+// the attract screen to its leaf and back (the full questionnaire to the tour result, the short way
+// to the space result, the answer whose layout is missing), go back from the progress panel, end
+// sessions early and by the time-out, and the operator returns through the cog and signs out and
+// in again. A picture of the whole screen is kept at every step.
+import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
+import { By, type WebDriver } from "selenium-webdriver";
+import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
+import { byButton, pickFacility, pickWorkspace, pressDone, signIn, textOf, visible, waitForText } from "./steps";
+import { choose, next, questionTitle, settle, tapAnswer, tapWhenFree } from "./visitorSteps";
+
+const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
+const shown = async (driver: WebDriver, css: string) => {
+  for (const element of await driver.findElements(By.css(css))) if (await element.isDisplayed()) return true;
+  return false;
+};
+
+let rig: Rig;
+let kiosk: Kiosk;
+let driver: WebDriver;
+let step = 0;
+const picture = (name: string) => xScreenshot(rig.display.display, `journeys-${String(++step).padStart(2, "0")}-${name}`);
+
+async function startSession() {
+  // A journey that failed half-way leaves its session open: end it first.
+  if (!(await shown(driver, "[data-screen=screensaver]")) && (await shown(driver, "footer button, button"))) {
+    for (const button of await driver.findElements(byButton("End Session"))) if (await button.isDisplayed()) await tapWhenFree(button, "End Session");
+  }
+  const attract = await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen", 60_000);
+  await sleep(800);
+  await tapWhenFree(attract, "the attract screen");
+  await questionTitle(driver, "Tell us about yourself");
+  await settle(driver);
+}
+
+async function endSession() {
+  await tapWhenFree(await visible(driver, byButton("End Session"), "End Session"), "End Session");
+  await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen after End Session", 30_000);
+  await settle(driver);
+}
+
+/** The answers the progress panel lists, in order. */
+const progressEntries = async () =>
+  String(await driver.executeScript(
+    "const p = document.querySelector('[data-part=progress] [data-part=answers]'); return p ? p.innerText : ''",
+  )).split("\n").map((line) => line.trim()).filter(Boolean);
+
+async function resultShown(name: string) {
+  await waitForText(driver, "Generating Your Experience", 30_000);
+  await visible(driver, By.css("[data-screen=result]"), "the result screen", 30_000);
+  await sleep(1500);
+  picture(name);
+}
+
+beforeAll(async () => {
+  rig = await startRig({ screen: { width: 1920, height: 1080 } });
+  kiosk = await rig.launch({ name: "journeys" });
+  driver = kiosk.driver;
+});
+afterEach((context) => {
+  if (context.task.result?.state === "fail") picture("failed");
+});
+afterAll(async () => {
+  await kiosk?.quit();
+  await rig?.stop();
+});
+
+describe("visitor journeys through the demo", () => {
+  test("the operator signs in, picks the facility and leaves the settings", async () => {
+    await waitForText(driver, "Log in to your tessarine account.", 180_000);
+    await signIn(driver, operator);
+    await pickWorkspace(driver, "Harbor Science Center");
+    await pickFacility(driver, "Main Lobby");
+    picture("settings");
+    await pressDone(driver);
+    await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen");
+    picture("attract-cover");
+  });
+
+  test("the answer whose layout is missing: Layout not found, and the visitor stays on the question", async () => {
+    await startSession();
+    picture("first-question");
+    await tapAnswer(driver, "Something else");
+    await next(driver);
+    await waitForText(driver, "Layout not found", 15_000);
+    picture("layout-not-found");
+    await questionTitle(driver, "Tell us about yourself");
+    expect(await shown(driver, "[data-screen=result]")).toBe(false);
+    await endSession();
+  });
+
+  test("the short way: an educator into space reaches the space result; Back returns to the questions", async () => {
+    await startSession();
+    await tapAnswer(driver, "Educator");
+    await next(driver);
+    await questionTitle(driver, "What interests you?");
+    await tapAnswer(driver, "Space");
+    await next(driver);
+    await questionTitle(driver, "Pick a look for your tour");
+    picture("space-background-question");
+    await tapAnswer(driver, "Sunset");
+    await tapWhenFree(await visible(driver, byButton("Next"), "Next"), "Next");
+    await resultShown("space-result");
+    await tapWhenFree(await visible(driver, byButton("Back"), "Back on the result"), "Back");
+    await questionTitle(driver, "Pick a look for your tour");
+    await settle(driver);
+    picture("space-back");
+    await endSession();
+  });
+
+  test("the whole questionnaire to the tour result, going back from the progress panel on the way", async () => {
+    await startSession();
+    await tapAnswer(driver, "Student");
+    await next(driver);
+    await questionTitle(driver, "What interests you?");
+    await tapAnswer(driver, "Robotics");
+    await tapAnswer(driver, "Marine Life");
+    await next(driver);
+    await questionTitle(driver, "Where are you from?");
+    await tapAnswer(driver, "Netherlands");
+    await sleep(600);
+    // Back to the first question from its entry in the progress panel: the answers stay.
+    const entries = await progressEntries();
+    expect(entries.join(" ")).toContain("Student");
+    const first = await visible(driver, By.xpath("(//*[@data-part='progress-entry'][.//*[normalize-space(.)='Student']])[1]"),
+      "the first answer in the progress panel");
+    await tapWhenFree(first, "the first answer in the progress panel");
+    await questionTitle(driver, "Tell us about yourself");
+    await settle(driver);
+    picture("gone-back");
+    await next(driver);
+    await questionTitle(driver, "What interests you?");
+    await next(driver);
+    await questionTitle(driver, "Where are you from?");
+    await next(driver);
+    await waitForText(driver, "How did you hear about us?");
+    await choose(driver, "A friend");
+    await waitForText(driver, "May we follow up by e-mail?");
+    await choose(driver, "Yes");
+    await waitForText(driver, "How likely are you to come back?");
+    await choose(driver, "Maybe");
+    picture("drop-downs");
+    await next(driver);
+    await questionTitle(driver, "Pick a look for your tour");
+    await tapAnswer(driver, "Sunset");
+    const answers = (await progressEntries()).join(" ");
+    for (const answer of ["Student", "Robotics", "Marine Life", "Netherlands"]) expect(answers).toContain(answer);
+    await tapWhenFree(await visible(driver, byButton("Next"), "Next"), "Next");
+    await resultShown("tour-result");
+    await endSession();
+  });
+
+  test("a session left alone: Are you still there?, then it ends by itself", async () => {
+    await driver.executeScript("localStorage.setItem('veltrano-test-timer-scale', '0.01')");
+    try {
+      await startSession();
+      await tapAnswer(driver, "Family");
+      const dialog = await waitForText(driver, "Are you still there?", 20_000);
+      expect(await textOf(dialog)).toBe("Are you still there?");
+      picture("time-out-dialog");
+      await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen after the time-out", 20_000);
+      await waitFor("the dialog to close", async () => !(await shown(driver, "[role=dialog]")), 10_000);
+      picture("timed-out");
+    } finally {
+      await driver.executeScript("localStorage.removeItem('veltrano-test-timer-scale')");
+    }
+  });
+
+  test("the cog leads back to the settings; Logout and sign-in again, ten times in a row", async () => {
+    await startSession();
+    await tapWhenFree(await visible(driver, byButton("Settings"), "the cog"), "the cog");
+    await visible(driver, byButton("Done"), "the settings screen", 60_000);
+    picture("settings-again");
+    for (let round = 1; round <= 10; round++) {
+      await tapWhenFree(await visible(driver, byButton("Logout"), `Logout (round ${round})`, 60_000), "Logout");
+      await waitForText(driver, "Log in to your tessarine account.", 60_000);
+      await signIn(driver, operator, 60_000);
+    }
+    picture("signed-in-again");
+    await pressDone(driver);
+    await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen after the last sign-in");
+  });
+});
