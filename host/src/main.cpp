@@ -138,7 +138,8 @@ int program_main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--automation") == 0) settings.automation = true;
 
-    // The shell with its default settings and its three services, in this order.
+    // The services the host adds to the shell's own (process control, self-update, files), in this
+    // order; the shell itself is made by shell::webkitgtk::run below, with the settings read above.
     std::vector<std::unique_ptr<shell::service>> services;
     services.push_back(shell::make_process_service());
     services.push_back(shell::make_updater_service(host::make_update_transport()));
