@@ -13,8 +13,10 @@ FRONTEND := frontend
 # Front-end build settings: "demo" talks to localcloud on loopback (frontend/.env.demo); a deployment
 # builds with FRONTEND_MODE=production and its own VITE_* values.
 FRONTEND_MODE ?= demo
+# localcloud's port for `make demo`; the page is built to talk to it (two demos side by side: README).
+DEMO_PORT ?= 8787
 
-.PHONY: all deps build build-frontend build-cpp build-release build-fuzz test test-cpp test-release test-fuzz test-frontend test-integration demo bench clean
+.PHONY: all deps build build-frontend build-cpp build-demo build-release build-fuzz test test-cpp test-release test-fuzz test-frontend test-integration demo bench clean
 
 all: build
 
@@ -63,8 +65,15 @@ test-frontend:
 test-integration:
 	@cd $(FRONTEND) && npx vitest run --config vitest.integration.config.ts
 
-demo: build
-	@bash scripts/demo.sh
+build-demo demo: export VITE_CLOUD_EMULATOR_HOST ?= 127.0.0.1:$(DEMO_PORT)
+build-demo demo: export VITE_FONTS_API_URL ?= http://127.0.0.1:$(DEMO_PORT)/fonts/
+# Only what the demo runs: the page, the host and localcloud (the tests and benchmarks are not built).
+build-demo: deps build-frontend
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_AUTOMATION=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target tessarine-veltrano localcloud
+
+demo: build-demo
+	@BUILD=$(BUILD) DEMO_PORT=$(DEMO_PORT) bash scripts/demo.sh
 
 bench: build build-release
 	@BUILD=$(RELEASE_BUILD) bash bench/run.sh

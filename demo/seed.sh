@@ -14,4 +14,10 @@ export LOCALCLOUD_DEMO_ADMIN_PASSWORD=${LOCALCLOUD_DEMO_ADMIN_PASSWORD:-admin-de
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 "$HERE/generate-media.sh" "$TMP/seed" >/dev/null
+# The tool pages are served by this localcloud: point them at its port (DEMO_PORT, default 8787).
+port=${DEMO_PORT:-8787}
+[[ "$port" =~ ^[0-9]+$ ]] || { echo "demo/seed.sh: DEMO_PORT must be a port number" >&2; exit 1; }
+if [[ "$port" != 8787 ]]; then
+  sed -i "s#http://127.0.0.1:8787/#http://127.0.0.1:$port/#g" "$TMP"/seed/documents/tools/*.json
+fi
 "$BIN" seed "$TMP/seed" --data "$DATA"
