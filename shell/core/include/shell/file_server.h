@@ -50,9 +50,13 @@ file_answer answer_file_request(const http_request& request, const path_scope& s
 // How much the listener gives any local process, with or without the secret.
 struct file_server_limits {
     std::size_t max_connections = 256;                      // also at most a quarter of the descriptor limit
-    std::size_t workers = 8;                                // requests answered at once
+    // Requests answered at once. A playing video holds one while it streams (the media engine
+    // reads at its own pace), so this is generous; only pages that know the secret get past a
+    // short refusal, so only they can hold workers.
+    std::size_t workers = 64;
     std::chrono::milliseconds idle_timeout{15000};          // a connection without a whole request head
-    std::chrono::milliseconds send_timeout{30000};          // a reader that stops reading
+    // A reader that stops reading for this long is dropped (a paused video stops reading too).
+    std::chrono::milliseconds send_timeout{10 * 60 * 1000};
     std::chrono::milliseconds accept_backoff{100};          // out of descriptors with nothing to close
 };
 
