@@ -1,5 +1,6 @@
 // The bridge side of the self-update service: `updater.check` and `updater.download_and_install`
 // run on the shell's runtime, one at a time; progress goes to the calling web view as events.
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "shell/app.h"
@@ -58,8 +59,9 @@ public:
             const std::string event = optional_string(msg.args, "event", msg.name).value_or("");
             if (!event.empty() && !valid_event_name(event))
                 throw call_error("Event names may hold only letters, digits and - / : _ '" + event + "'");
-            if (rid < 0 || rid != static_cast<double>(static_cast<std::uint64_t>(rid)))
-                throw call_error("There is no pending update with the id " + json(rid).dump());
+            // Ids are whole numbers a page can hold exactly; anything else names no update.
+            if (!(rid >= 0 && rid <= 9007199254740991.0) || rid != std::floor(rid))
+                throw call_error("There is no pending update with the id " + msg.args["rid"].dump());
             update::download_events events;
             if (!event.empty()) {
                 const std::string target = msg.caller.webview;
