@@ -4,95 +4,16 @@
 // Back along the first route to the done panel and the result screen. Pictures of the whole screen
 // go to the output folder, to be looked at.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { By, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, type WebDriver } from "selenium-webdriver";
 import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
-import { byButton, isEnabled, pickFacility, pickWorkspace, pressDone, signIn, textOf, visible, waitForText, xpathLiteral } from "./steps";
+import { byButton, isEnabled, pickFacility, pickWorkspace, pressDone, signIn, textOf, visible, waitForText } from "./steps";
+import { choose, currentPanel, next, questionTitle, settle, tapAnswer, tapWhenFree } from "./visitorSteps";
 
 const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
-/** The question on screen (the panel standing in the middle). */
-const current = "//*[@data-screen='trait-selection']//*[@data-position='current']";
-/** An answer of the question on screen, by the text it shows. */
-const answerOf = (text: string) => By.xpath(`${current}//*[(@role='button' or @role='option')][.//p[normalize-space(.)=${xpathLiteral(text)}]]`);
-
-/** Waits until the screen stands still: panels slide for half a second. */
-async function settle(driver: WebDriver) {
-  await sleep(200);
-  await waitFor("the screen to stand still", async () =>
-    (await driver.executeScript("return document.getAnimations().every((a) => a.playState !== 'running')")) === true, 20_000, 100);
-  await sleep(300);
-}
-
-async function tapAnswer(driver: WebDriver, text: string) {
-  await settle(driver);
-  const answer = await visible(driver, answerOf(text), `the answer "${text}"`);
-  await tapWhenFree(answer, `the answer "${text}"`);
-}
-
-async function next(driver: WebDriver) {
-  const button = await visible(driver, byButton("Next"), "Next");
-  await waitFor("Next to be enabled", () => isEnabled(button), 10_000);
-  await tapWhenFree(button, "Next");
-  await settle(driver);
-}
+const current = currentPanel;
 
 const chosen = async (driver: WebDriver) =>
   (await driver.findElements(By.xpath(`${current}//*[@aria-pressed='true' or @aria-selected='true']`))).length;
-
-async function questionTitle(driver: WebDriver, title: string): Promise<WebElement> {
-  return visible(driver, By.xpath(`${current}//p[normalize-space(.)=${xpathLiteral(title)}]`), `the question "${title}"`);
-}
-
-/** Makes the page paint once (invisibly): this driver may hold a click's answer until the next paint. */
-const nudgePaint = `const p = document.createElement("div");
-p.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0.01;pointer-events:none";
-document.documentElement.appendChild(p);
-requestAnimationFrame(() => requestAnimationFrame(() => p.remove()));`;
-
-/**
- * A tap on `element` as a finger makes it: the pointer moves to its middle, presses and lifts,
- * hitting whatever stands there. While the driver holds its answer, the page is made to paint.
- */
-async function tapWhenFree(element: WebElement, what: string) {
-  const driver = element.getDriver();
-  await waitFor(`${what} to be in view`, () => element.isDisplayed(), 20_000);
-  let done = false;
-  let failure: unknown;
-  const tapping = driver.actions().move({ origin: element }).press().release().perform()
-    .then(() => (done = true), (error: unknown) => (failure = error ?? "failed"));
-  const end = Date.now() + 30_000;
-  while (!done && failure === undefined && Date.now() < end) {
-    await Promise.race([tapping, sleep(250)]);
-    if (!done && failure === undefined) await driver.executeScript(nudgePaint).catch(() => undefined);
-  }
-  if (failure !== undefined) throw new Error(`the tap on ${what} failed: ${String(failure)}`);
-  if (!done) throw new Error(`the tap on ${what} had no answer within 30 s`);
-}
-
-const listOpen = async (driver: WebDriver) => {
-  for (const list of await driver.findElements(By.css("[data-scope=select][data-part=content]"))) if (await list.isDisplayed()) return true;
-  return false;
-};
-
-/** Chooses `label` in the last drop-down of the panel, again if a tap went astray. */
-async function choose(driver: WebDriver, label: string) {
-  const itemLocator = By.xpath(`//*[@data-part='item'][normalize-space(.)=${xpathLiteral(label)}]`);
-  const shown = By.xpath(`//*[@data-part='trigger'][normalize-space(.)=${xpathLiteral(label)}]`);
-  for (let attempt = 0; attempt < 5; attempt++) {
-    await settle(driver);
-    if (!(await listOpen(driver))) {
-      const trigger = await visible(driver, By.xpath(`(//*[@data-part='input-trait'])[last()]//*[@data-part='trigger']`), "the last drop-down");
-      await tapWhenFree(trigger, "the last drop-down");
-    }
-    const item = await visible(driver, itemLocator, `"${label}" in the list`, 5_000).catch(() => undefined);
-    if (!item) continue;
-    await tapWhenFree(item, `"${label}" in the list`);
-    const taken = await visible(driver, shown, `"${label}" as the choice`, 5_000).catch(() => undefined);
-    // The next row's drop-down comes where the list stood: wait for the list to go.
-    await waitFor(`the list of "${label}" to close`, async () => !(await listOpen(driver)), 20_000, 200);
-    if (taken) return;
-  }
-  throw new Error(`"${label}" could not be chosen`);
-}
 
 /** Both window shapes; QUESTIONS_SCREENS ("1920x1080", "1080x1920" or both, comma-separated) picks. */
 const screens = (process.env.QUESTIONS_SCREENS ?? "1920x1080,1080x1920").split(",").map((text) => {
