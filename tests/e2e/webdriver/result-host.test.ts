@@ -4,7 +4,7 @@
 // changed, the tool window, Back to the last question and Next to the result again. Pictures of the
 // whole screen go to the output folder, to be looked at.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { By, type WebDriver } from "selenium-webdriver";
+import { By, Origin, type WebDriver } from "selenium-webdriver";
 import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
 import { byButton, handlesWhere, isEnabled, pickFacility, pickWorkspace, pressDone, signIn, visible, waitForText, xpathLiteral } from "./steps";
 
@@ -68,7 +68,7 @@ async function noDialog(driver: WebDriver) {
 
 /** A tap beside the layout area, outside any dialog: it closes a dialog without a title bar. */
 async function tapBeside(driver: WebDriver) {
-  await driver.actions().move({ x: 8, y: 400, origin: "viewport" }).click().perform();
+  await driver.actions().move({ x: 8, y: 400, origin: Origin.VIEWPORT }).click().perform();
 }
 
 const screens = (process.env.RESULT_SCREENS ?? "1920x1080,1080x1920").split(",").map((text) => {
