@@ -3,11 +3,13 @@
 // the attract screen to its leaf and back (the full questionnaire to the tour result, the short way
 // to the space result, the answer whose layout is missing), go back from the progress panel, end
 // sessions early and by the time-out, and the operator returns through the cog and signs out and
-// in again. A picture of the whole screen is kept at every step.
+// in again. Then the same kiosk starts again with the cloud gone (stopped) and with a cloud that
+// never answers, and a visitor walks to a result from the cache alone. A picture of the whole
+// screen is kept at every step.
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { By, type WebDriver } from "selenium-webdriver";
-import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
-import { byButton, pickFacility, pickWorkspace, pressDone, signIn, textOf, visible, waitForText } from "./steps";
+import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Profile, type Rig } from "./harness";
+import { byButton, doneWhenEnabled, pickFacility, pickWorkspace, pressDone, signIn, textOf, visible, waitForText } from "./steps";
 import { choose, next, questionTitle, settle, tapAnswer, tapWhenFree } from "./visitorSteps";
 
 const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
@@ -17,7 +19,8 @@ const shown = async (driver: WebDriver, css: string) => {
 };
 
 let rig: Rig;
-let kiosk: Kiosk;
+let profile: Profile;
+let kiosk: Kiosk | undefined;
 let driver: WebDriver;
 let step = 0;
 const picture = (name: string) => xScreenshot(rig.display.display, `journeys-${String(++step).padStart(2, "0")}-${name}`);
@@ -55,7 +58,8 @@ async function resultShown(name: string) {
 
 beforeAll(async () => {
   rig = await startRig({ screen: { width: 1920, height: 1080 } });
-  kiosk = await rig.launch({ name: "journeys" });
+  profile = rig.profile("journeys");
+  kiosk = await rig.launch({ name: "journeys", profile });
   driver = kiosk.driver;
 });
 afterEach((context) => {
@@ -63,8 +67,50 @@ afterEach((context) => {
 });
 afterAll(async () => {
   await kiosk?.quit();
+  if (rig) rig.cloud.child.kill("SIGCONT");
   await rig?.stop();
 });
+
+/** The same installation started again: the settings screen without a sign-in, then Done. */
+async function restartToAttract(name: string) {
+  await kiosk?.quit();
+  kiosk = await rig.launch({ name, profile });
+  driver = kiosk.driver;
+  await waitForText(driver, "Manage Visitor", 180_000);
+  await (await doneWhenEnabled(driver, 180_000)).click();
+  await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen", 60_000);
+}
+
+/** Every picture on screen has loaded, from a local file (none from the cloud). */
+async function picturesFromDisk() {
+  const pictures = await driver.executeScript(`return [...document.images]
+    .filter((img) => img.getBoundingClientRect().width > 0)
+    .map((img) => ({ src: img.currentSrc || img.src, ok: img.complete && img.naturalWidth > 0 }))`) as { src: string; ok: boolean }[];
+  const backgrounds = await driver.executeScript(`return [...document.querySelectorAll("*")]
+    .map((el) => getComputedStyle(el).backgroundImage).filter((bg) => bg.includes("url("))`) as string[];
+  return { pictures, backgrounds };
+}
+
+async function offlineWalk(label: string) {
+  await startSession();
+  await tapAnswer(driver, "Educator");
+  await next(driver);
+  await tapAnswer(driver, "Space");
+  await next(driver);
+  await questionTitle(driver, "Pick a look for your tour");
+  await tapAnswer(driver, "Sunset");
+  await tapWhenFree(await visible(driver, byButton("Next"), "Next"), "Next");
+  await resultShown(`${label}-result`);
+  const { pictures, backgrounds } = await picturesFromDisk();
+  const cloudPort = rig.cloud.host.split(":")[1];
+  expect(pictures.filter((picture) => !picture.ok)).toEqual([]);
+  expect([...pictures.map((picture) => picture.src), ...backgrounds].filter((src) => src.includes(`:${cloudPort}/`))).toEqual([]);
+  const page = String(await driver.executeScript("return document.body.innerText"));
+  for (const error of ["Connect to the internet", "Error downloading files", "Layout not found"]) expect(page).not.toContain(error);
+  const consoleErrors = kiosk!.log().split("\n").filter((line) => line.startsWith("console.error"));
+  if (consoleErrors.length) console.log(`${label}: the page's console errors:\n${consoleErrors.join("\n")}`);
+  await endSession();
+}
 
 describe("visitor journeys through the demo", () => {
   test("the operator signs in, picks the facility and leaves the settings", async () => {
@@ -180,5 +226,26 @@ describe("visitor journeys through the demo", () => {
     picture("signed-in-again");
     await pressDone(driver);
     await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen after the last sign-in");
+  });
+});
+
+describe("the same journey from the cache alone", () => {
+  test("with the cloud stopped: a start, a visitor's walk to a result, every picture from disk", async () => {
+    await rig.stopCloud();
+    await restartToAttract("offline-stopped");
+    picture("offline-attract");
+    await offlineWalk("offline-stopped");
+  });
+
+  test("with a cloud that never answers: the same", async () => {
+    await rig.startCloud();
+    rig.cloud.child.kill("SIGSTOP");
+    try {
+      await restartToAttract("offline-silent");
+      picture("silent-attract");
+      await offlineWalk("offline-silent");
+    } finally {
+      rig.cloud.child.kill("SIGCONT");
+    }
   });
 });
