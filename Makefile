@@ -16,7 +16,7 @@ FRONTEND_MODE ?= demo
 # localcloud's port for `make demo`; the page is built to talk to it (two demos side by side: README).
 DEMO_PORT ?= 8787
 
-.PHONY: all deps build build-frontend build-cpp build-demo build-release build-fuzz test test-cpp test-release test-fuzz test-frontend test-integration demo bench clean
+.PHONY: all deps build build-frontend build-cpp build-demo soak build-release build-fuzz test test-cpp test-release test-fuzz test-frontend test-integration demo bench clean
 
 all: build
 
@@ -71,6 +71,13 @@ build-demo demo: export VITE_FONTS_API_URL ?= http://127.0.0.1:$(DEMO_PORT)/font
 build-demo: deps build-frontend
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_AUTOMATION=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine-veltrano localcloud
+
+# The long soak: SOAK_SESSIONS visitor sessions in a row in the real host over WebDriver (`make test`
+# runs 100 of them in the WebDriver suite); the memory curve goes to build/soak/soak-memory.csv.
+SOAK_SESSIONS ?= 1000
+soak: build-demo
+	@cd $(FRONTEND) && SOAK_SESSIONS=$(SOAK_SESSIONS) LOCALCLOUD_BIN=$(abspath $(BUILD))/bin/localcloud \
+	  WEBDRIVER_E2E_OUT=$(abspath $(BUILD))/soak npx vitest run --config vitest.webdriver.config.ts soak.test.ts
 
 demo: build-demo
 	@BUILD=$(BUILD) DEMO_PORT=$(DEMO_PORT) bash scripts/demo.sh

@@ -1,0 +1,154 @@
+// Visitor sessions in a row in the real host over WebDriver, on the demo: the kiosk is signed in
+// once, then SOAK_SESSIONS sessions (default 100; `make soak` runs 1000) alternate three routes:
+// an answer and End Session; two questions and End Session; a tap and the inactivity timers
+// (shortened through the test timer setting) ending the session. Every SOAK_EVERY sessions (50) the
+// host's UI process and its web content process are sampled (RSS and PSS). In a run of more than
+// 100 sessions memory may not grow by more than 5 % from the sample after the first 100 sessions to
+// the last one (the first 100 warm the page up); every run checks that each session comes back to
+// the attract screen in the same two processes and that the page logs no console error. The curve
+// is printed and kept as soak-memory.csv in the output folder.
+import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { By, type WebDriver } from "selenium-webdriver";
+import { operator, outDir, processTree, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
+import { byButton, pickFacility, pickWorkspace, pressDone, signIn, visible, waitForText } from "./steps";
+import { next, questionTitle, tapAnswer, tapWhenFree } from "./visitorSteps";
+
+const sessions = Number(process.env.SOAK_SESSIONS ?? 100);
+const every = Number(process.env.SOAK_EVERY ?? 50);
+/** Growth is measured from the sample after the first 100 sessions (warm-up); shorter runs only print it. */
+const baselineAt = 100;
+const timerScaleKey = "veltrano-test-timer-scale";
+
+type Sample = { session: number; uiRss: number; uiPss: number; webRss: number; webPss: number };
+
+/** RSS and PSS of a process in KiB, from /proc/<pid>/smaps_rollup. */
+export function memoryOf(pid: number): { rss: number; pss: number } {
+  const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+  const field = (name: string) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(text)?.[1] ?? NaN);
+  return { rss: field("Rss"), pss: field("Pss") };
+}
+
+const commandOf = (pid: number) => {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "";
+  }
+};
+
+/** The UI process (the host) and its web content process. */
+function kioskProcesses(hostPid: number): { ui: number; web: number } {
+  // The kernel keeps the first 15 letters of a process's name.
+  const web = processTree(hostPid).filter((pid) => commandOf(pid).startsWith("WebKitWebProc"));
+  if (web.length !== 1) throw new Error(`expected one web content process below the host, found ${web.length}`);
+  return { ui: hostPid, web: web[0] };
+}
+
+const consoleErrors = (log: string) => log.split("\n").filter((line) => line.startsWith("console.error"));
+
+const atAttract = async (driver: WebDriver) => (await driver.findElements(By.css("[data-screen=screensaver]"))).length > 0;
+
+/** A tap on the attract screen, again if it went astray, until the first question shows. */
+async function startSession(driver: WebDriver) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const attract = await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen");
+    await tapWhenFree(attract, "the attract screen");
+    const shown = await questionTitle(driver, "Tell us about yourself").catch(() => undefined);
+    if (shown) return;
+  }
+  throw new Error("the attract screen did not start a session");
+}
+
+async function endSession(driver: WebDriver) {
+  await tapWhenFree(await visible(driver, byButton("End Session"), "End Session"), "End Session");
+  await waitFor("the attract screen after End Session", () => atAttract(driver), 60_000, 100);
+}
+
+/** The three routes, one after the other. */
+const routes: ((driver: WebDriver) => Promise<void>)[] = [
+  async (driver) => {
+    await tapAnswer(driver, "Engineer");
+    await endSession(driver);
+  },
+  async (driver) => {
+    await tapAnswer(driver, "Student");
+    await next(driver);
+    await questionTitle(driver, "What interests you?");
+    await tapAnswer(driver, "Space");
+    await endSession(driver);
+  },
+  async (driver) => {
+    // Idle, the time-out dialog and the automatic end come within a few seconds at this scale.
+    await driver.executeScript(`localStorage.setItem('${timerScaleKey}', '0.01')`);
+    await tapAnswer(driver, "Educator");
+    await waitFor("the inactivity timers to end the session", () => atAttract(driver), 120_000, 200);
+    await driver.executeScript(`localStorage.removeItem('${timerScaleKey}')`);
+  },
+];
+
+describe(`${sessions} visitor sessions in a row in the real host`, () => {
+  let rig: Rig;
+  let kiosk: Kiosk;
+  let driver: WebDriver;
+
+  beforeAll(async () => {
+    rig = await startRig({ screen: { width: 1920, height: 1080 } });
+    kiosk = await rig.launch({ name: "soak" });
+    driver = kiosk.driver;
+  });
+  afterAll(async () => {
+    await kiosk?.quit();
+    await rig?.stop();
+  });
+
+  test("memory stays flat, no console error", { timeout: sessions * 60_000 + 600_000 }, async () => {
+    await waitForText(driver, "Log in to your tessarine account.", 180_000);
+    await signIn(driver, operator);
+    await pickWorkspace(driver, "Harbor Science Center");
+    await pickFacility(driver, "Main Lobby");
+    await pressDone(driver);
+    await waitFor("the attract screen", () => atAttract(driver), 60_000);
+    const errorsBefore = consoleErrors(kiosk.log()).length;
+    const processes = kioskProcesses(kiosk.hostPid!);
+    const samples: Sample[] = [];
+    const sample = (session: number) => {
+      const ui = memoryOf(processes.ui);
+      const web = memoryOf(processes.web);
+      const row = { session, uiRss: ui.rss, uiPss: ui.pss, webRss: web.rss, webPss: web.pss };
+      samples.push(row);
+      console.log(`soak: after ${session} sessions: UI RSS ${ui.rss} kB PSS ${ui.pss} kB; web RSS ${web.rss} kB PSS ${web.pss} kB`);
+    };
+    sample(0);
+    for (let session = 1; session <= sessions; session++) {
+      try {
+        await startSession(driver);
+        await routes[(session - 1) % routes.length](driver);
+      } catch (error) {
+        xScreenshot(rig.display.display, `soak-failed-${session}`);
+        throw new Error(`session ${session}: ${String(error)}`);
+      }
+      if (session % every === 0) sample(session);
+    }
+    // The same processes served every session.
+    expect(kioskProcesses(kiosk.hostPid!)).toEqual(processes);
+
+    mkdirSync(outDir, { recursive: true });
+    const csv = join(outDir, "soak-memory.csv");
+    writeFileSync(csv, ["session,ui_rss_kb,ui_pss_kb,web_rss_kb,web_pss_kb",
+      ...samples.map((s) => [s.session, s.uiRss, s.uiPss, s.webRss, s.webPss].join(","))].join("\n") + "\n");
+    console.log(`soak: memory curve kept in ${csv}`);
+
+    const errors = consoleErrors(kiosk.log()).slice(errorsBefore);
+    expect(errors).toEqual([]);
+    const base = samples.find((s) => s.session === baselineAt);
+    const last = samples[samples.length - 1];
+    if (!base || last === base) return;
+    for (const key of ["uiRss", "uiPss", "webRss", "webPss"] as const) {
+      const growth = (last[key] - base[key]) / base[key];
+      console.log(`soak: ${key} from session ${base.session} to ${last.session}: ${(growth * 100).toFixed(1)} %`);
+      expect(growth, `${key} grew from ${base[key]} kB to ${last[key]} kB`).toBeLessThanOrEqual(0.05);
+    }
+  });
+});
