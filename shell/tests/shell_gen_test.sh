@@ -25,7 +25,12 @@ expect() {
 
 expect "the shipped settings" 0 "c.permissions.allow" "$endpoint" ""
 expect "a well-formed update key" 0 "c.updater.pubkey" "$endpoint" "$good_key"
-expect "an update key of another length" 1 "152 base64 characters" "$endpoint" "${good_key}AAAA"
+# minisign writes the key id without leading zeros, so the file is shorter for some keys.
+short_id_key=$(printf 'untrusted comment: minisign public key 12345678ABCDEF\n%s\n' "$key_line" | base64 -w0)
+expect "an update key whose id starts with zeros" 0 "c.updater.pubkey" "$endpoint" "$short_id_key"
+expect "an update key with more after its end" 1 "update public key" "$endpoint" "${good_key}AAAA"
+expect "an update key with a third line" 1 "minisign public-key file" "$endpoint" "$(printf 'untrusted comment: k\n%s\nmore\n' "$key_line" | base64 -w0)"
+expect "an update key longer than any key file" 1 "longer than" "$endpoint" "$(printf '%01100d' 0)"
 expect "an update key that is no minisign file" 1 "minisign" "$endpoint" "$(printf '%0152d' 0)"
 expect "an http endpoint" 1 "update endpoint" "http://127.0.0.1/veltrano/latest.json" ""
 expect "an endpoint of another file" 1 "update endpoint" "https://127.0.0.1/veltrano/other.json" ""

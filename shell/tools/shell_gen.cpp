@@ -147,8 +147,14 @@ std::string base64_decode(std::string_view in) {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     int bits = 0, value = 0;
-    for (char c : in) {
-        if (c == '=') break;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '=') {
+            // Padding ends the text: nothing but padding may follow it.
+            if (in.find_first_not_of('=', i) != std::string::npos)
+                throw std::runtime_error("the update public key is not base64 text");
+            break;
+        }
         const auto pos = alphabet.find(c);
         if (pos == std::string::npos) throw std::runtime_error("the update public key is not base64 text");
         value = (value << 6) | static_cast<int>(pos);
@@ -163,14 +169,21 @@ std::string base64_decode(std::string_view in) {
 
 void check_pubkey(const std::string& key) {
     if (key.empty()) return;
-    if (key.size() != 152) throw std::runtime_error("the update public key must be 152 base64 characters");
+    // The file's length varies: minisign writes the key id in its comment without leading zeros.
+    if (key.size() > 1024) throw std::runtime_error("the update public key is longer than a minisign public-key file");
     const std::string file = base64_decode(key);
-    const auto newline = file.find('\n');
-    if (newline == std::string::npos || !file.starts_with("untrusted comment:"))
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < file.size();) {
+        auto end = file.find('\n', start);
+        if (end == std::string::npos) end = file.size();
+        std::string line = file.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    if (lines.size() != 2 || !lines[0].starts_with("untrusted comment:"))
         throw std::runtime_error("the update public key is not a minisign public-key file");
-    std::string line = file.substr(newline + 1);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    const std::string raw = base64_decode(line);
+    const std::string raw = base64_decode(lines[1]);
     if (raw.size() != 42 || raw.substr(0, 2) != "Ed")
         throw std::runtime_error("the update public key does not hold an Ed25519 minisign key");
 }
