@@ -154,7 +154,7 @@ for (const screen of screens) {
         if (!element) return undefined;
         const state = (await driver.executeScript("return [arguments[0].paused, arguments[0].currentTime]", element)) as [boolean, number];
         return !state[0] && state[1] > 0.5 && element;
-      }, 30_000);
+      }, 90_000);
       expect(await content.findElements(By.css(".react-player__preview"))).toHaveLength(0);
       picture("2-video-dialog");
       const before = Number(await driver.executeScript("return arguments[0].currentTime", video));

@@ -1,6 +1,6 @@
 // What a visitor does on the question and result screens, as WebDriver steps: answers by their
 // texts, Next and Back by their names, drop-downs by their labels.
-import { By, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, Key, type WebDriver, type WebElement } from "selenium-webdriver";
 import { waitFor } from "./harness";
 import { byButton, isEnabled, visible, xpathLiteral } from "./steps";
 
@@ -83,7 +83,12 @@ export async function choose(driver: WebDriver, label: string): Promise<void> {
       await tapWhenFree(trigger, "the last drop-down");
     }
     const item = await visible(driver, itemLocator, `"${label}" in the list`, 5_000).catch(() => undefined);
-    if (!item) continue;
+    if (!item) {
+      // Another drop-down's list opened (the tap came before the new row stood): close it, try again.
+      await driver.actions().sendKeys(Key.ESCAPE).perform().catch(() => undefined);
+      await waitFor("the wrong list to close", async () => !(await listOpen(driver)), 10_000, 200).catch(() => undefined);
+      continue;
+    }
     await tapWhenFree(item, `"${label}" in the list`);
     const chosen = await visible(driver, taken, `"${label}" as the choice`, 5_000).catch(() => undefined);
     // The next row's drop-down comes where the list stood: wait for the list to go.
