@@ -67,6 +67,19 @@ export async function tapWhenFree(element: WebElement, what: string): Promise<vo
   if (!done) throw new Error(`the tap on ${what} had no answer within 30 s`);
 }
 
+/** Waits until `element` stays where it is for a moment: the drop-down panel re-centres as rows come. */
+async function standingStill(element: WebElement, what: string): Promise<void> {
+  const where = async () => JSON.stringify(await element.getRect());
+  let last = await where();
+  await waitFor(`${what} to stand still`, async () => {
+    await sleep(300);
+    const now = await where();
+    const still = now === last;
+    last = now;
+    return still;
+  }, 15_000, 0);
+}
+
 const listOpen = async (driver: WebDriver) => {
   for (const list of await driver.findElements(By.css("[data-scope=select][data-part=content]"))) if (await list.isDisplayed()) return true;
   return false;
@@ -80,6 +93,7 @@ export async function choose(driver: WebDriver, label: string): Promise<void> {
     await settle(driver);
     if (!(await listOpen(driver))) {
       const trigger = await visible(driver, By.xpath(`(//*[@data-part='input-trait'])[last()]//*[@data-part='trigger']`), "the last drop-down");
+      await standingStill(trigger, "the last drop-down");
       await tapWhenFree(trigger, "the last drop-down");
     }
     const item = await visible(driver, itemLocator, `"${label}" in the list`, 5_000).catch(() => undefined);
