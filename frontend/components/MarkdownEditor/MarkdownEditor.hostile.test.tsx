@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { configure, waitFor } from "@testing-library/react";
+import type { ReactElement } from "react";
 import { MarkdownEditor } from "./MarkdownEditor";
+import { MarkdownView } from "./MarkdownView";
 import { renderWithKit } from "@/components/overlays/renderWithKit";
 import { HOSTILE_MARKDOWN } from "./hostileMarkdown.fixture";
 
@@ -27,19 +29,24 @@ function foreignMarkup(root: HTMLElement): string[] {
   return found;
 }
 
-describe.each([
-  ["read-only", true],
-  ["editable", false],
-])("MarkdownEditor %s with hostile stored markdown", (_mode, readOnly) => {
+// Every way the kit shows stored markdown: the editor, read-only and editable, and the light view.
+const VIEWS: [string, (value: string) => ReactElement][] = [
+  ["MarkdownEditor read-only", (value) => <MarkdownEditor readOnly value={value} />],
+  ["MarkdownEditor editable", (value) => <MarkdownEditor value={value} />],
+  ["MarkdownView", (value) => <MarkdownView value={value} />],
+];
+const READ_ONLY_VIEWS = VIEWS.filter(([name]) => name !== "MarkdownEditor editable");
+
+describe.each(VIEWS)("%s with hostile stored markdown", (_mode, view) => {
   it.each(HOSTILE_MARKDOWN)("%s makes no markup and keeps its text", async (_name, value, visible) => {
-    renderWithKit(<MarkdownEditor readOnly={readOnly} value={value} />);
+    renderWithKit(view(value));
     await waitFor(() => expect(content()?.textContent).toContain(visible));
     expect(foreignMarkup(content()!)).toEqual([]);
     expect(document.querySelector("iframe, details, script:not([src]), [onclick]")).toBeNull();
   });
 });
 
-describe("MarkdownEditor with text the markdown parser would refuse", () => {
+describe.each(READ_ONLY_VIEWS)("%s with text the markdown parser would refuse", (_mode, view) => {
   it.each([
     ["an unclosed tag", "a <b>bold", "a <b>bold"],
     ["a name in angle brackets", "Use <Name> here", "Use <Name> here"],
@@ -47,7 +54,7 @@ describe("MarkdownEditor with text the markdown parser would refuse", () => {
     ["a brace", "Price {about} 5", "Price {about} 5"],
     ["a quote block", "> quoted words", "quoted words"],
   ])("%s shows as text", async (_name, value, visible) => {
-    renderWithKit(<MarkdownEditor readOnly value={value} />);
+    renderWithKit(view(value));
     await waitFor(() => expect(content()?.textContent).toContain(visible));
   });
 
@@ -57,7 +64,7 @@ describe("MarkdownEditor with text the markdown parser would refuse", () => {
     ["mixed case, closed", "Line one<Br/>Line two"],
     ["with a space", "Line one<br />Line two"],
   ])("a line break in %s breaks the line", async (_name, value) => {
-    renderWithKit(<MarkdownEditor readOnly value={value} />);
+    renderWithKit(view(value));
     await waitFor(() => expect(content()?.textContent).toContain("Line two"));
     expect(content()!.textContent).not.toMatch(/<br/i);
     const el = content()!;
