@@ -60,8 +60,12 @@ export function buildKiosk(outDir: string, cloudHost: string): void {
     stdio: ["ignore", "inherit", "inherit"],
     // Settings in the environment win over .env.demo.
     // A test build: the inactivity timers can be shortened through local storage (VITE_TEST_TIMERS).
+    // NODE_ENV is the test runner's ("test"), under which Vite would make a development build (no
+    // analytics, no context-menu block, React's development build): the page under test is built
+    // as the shipped one is.
     env: {
-      ...process.env, VITE_CLOUD_EMULATOR_HOST: cloudHost, VITE_FONTS_API_URL: `http://${cloudHost}/fonts/`, VITE_TEST_TIMERS: "1",
+      ...process.env, NODE_ENV: "production", VITE_CLOUD_EMULATOR_HOST: cloudHost, VITE_FONTS_API_URL: `http://${cloudHost}/fonts/`,
+      VITE_TEST_TIMERS: "1",
     },
   });
 }
