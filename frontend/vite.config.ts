@@ -61,11 +61,14 @@ export default defineConfig({
         entryFileNames: "assets/[name]-[hash:8].js",
         chunkFileNames: "assets/[name]-[hash:8].js",
         assetFileNames: "assets/[name]-[hash:8][extname]",
-        // Everything that more than one entry (the two pages, the lazily loaded modules) uses goes
-        // into the one shared module "index", which both pages preload.
+        // What the pages load at start ("$initial": a page's static imports) and more than one
+        // entry uses (the two pages, the lazily loaded modules) goes into the one shared module
+        // "index", which both pages preload. What only lazily loaded modules share (the video
+        // players' streaming engine, some 560 KB) stays in a chunk of its own, loaded with them,
+        // not with every page and every tool window.
         codeSplitting: {
           groups: [
-            { name: "index", minShareCount: 2 },
+            { name: "index", minShareCount: 2, tags: ["$initial"] },
           ],
         },
       },

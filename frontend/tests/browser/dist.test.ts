@@ -103,6 +103,37 @@ describe("assets", () => {
     expect(drawings).toEqual(expected);
   });
 
+  // The scripts a page loads before it runs: its entry module, its preloads, and what they import
+  // statically (`from"./x.js"` and bare `import"./x.js"`), transitively.
+  const startScripts = (page: string): string[] => {
+    const html = readFileSync(join(out, page), "utf8");
+    const queue = [...html.matchAll(/(?:src|href)="\/assets\/([^"]+\.js)"/g)].map((m) => m[1]!);
+    const seen = new Set<string>();
+    while (queue.length) {
+      const file = queue.shift()!;
+      if (seen.has(file)) continue;
+      seen.add(file);
+      const code = readFileSync(join(out, "assets", file), "latin1");
+      for (const m of code.matchAll(/(?:from|import)\s*"\.\/([\w.~-]+\.js)"/g)) queue.push(m[1]!);
+    }
+    return [...seen];
+  };
+  const isStreamingEngine = (file: string) => readFileSync(join(out, "assets", file), "latin1").includes("hlsManifestLoading");
+
+  it.each([["index.html"], ["tool-header/index.html"]])(
+    "%s starts without the video players' streaming engine, which is built to load with the first video",
+    (page) => {
+      const start = startScripts(page);
+      expect(start.some((f) => f.startsWith("index-"))).toBe(true);
+      expect(start.filter(isStreamingEngine)).toEqual([]);
+      const engine = assets.filter((f) => f.endsWith(".js") && isStreamingEngine(f));
+      expect(engine).toHaveLength(1);
+      // Some module asks for it on demand.
+      const asking = assets.filter((f) => f.endsWith(".js") && readFileSync(join(out, "assets", f), "latin1").includes(`assets/${engine[0]}`));
+      expect(asking.length).toBeGreaterThan(0);
+    },
+  );
+
   it("keeps the library sheets, markdown styles and page rules in the shared sheet, the PDF and keyboard sheets in the kiosk's", () => {
     const css = (base: string) => readFileSync(join(out, "assets", assets.find((f) => f.startsWith(`${base}-`) && f.endsWith(".css"))!), "utf8");
     const shared = css("index");
