@@ -2,6 +2,8 @@
 # an X server of their own (sourced by bench/<topic>/run.sh): the page built for a free loopback
 # port, a host with that page, the demo content, sign-in with xdotool, CPU of a process session.
 # Needs: src (the repository), work (a scratch folder), build (the C++ build folder with localcloud).
+# BASELINE_SRC (optional): another source tree (a worktree of an earlier commit, with its
+# frontend/node_modules) built the same way into kc_baseline_exe, to measure before and after in one run.
 kc_say() { echo "$(basename "$(dirname "$0")"): $*" >&2; }
 kc_fail() { kc_say "$*"; exit 1; }
 kc_wait_for() {
@@ -20,19 +22,28 @@ kc_cleanup() {
   [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 
+# Builds a source tree's page for the cloud port and a host with it; prints the host's path.
+kc_build_kiosk() {
+  local tree=$1 page=$2 host_build=$3 log
+  log="$work/build-$(basename "$host_build").log"
+  (cd "$tree/frontend" && VITE_CLOUD_EMULATOR_HOST="127.0.0.1:$kc_port" VITE_FONTS_API_URL="http://127.0.0.1:$kc_port/fonts/" \
+    npx vite build --mode demo --logLevel error --outDir "$page" --emptyOutDir) >"$log" 2>&1 || { cat "$log" >&2; kc_fail "the page of $tree did not build"; }
+  cmake -S "$tree" -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_COMPONENTS="shell;host" \
+    -DVELTRANO_FRONTEND_DIST="$page" >>"$log" 2>&1 || { tail -30 "$log" >&2; kc_fail "cmake failed for $tree"; }
+  ninja -C "$host_build" tessarine-veltrano >>"$log" 2>&1 || { tail -30 "$log" >&2; kc_fail "the host of $tree did not build"; }
+  echo "$host_build/bin/tessarine-veltrano"
+}
+
 kc_setup() {
   local localcloud
   localcloud=$(readlink -f "${LOCALCLOUD_BIN:-$build/bin/localcloud}")
   [ -x "$localcloud" ] || kc_fail "localcloud not found at $localcloud (build it, or set LOCALCLOUD_BIN)"
   kc_localcloud=$localcloud
   kc_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  (cd "$src/frontend" && VITE_CLOUD_EMULATOR_HOST="127.0.0.1:$kc_port" VITE_FONTS_API_URL="http://127.0.0.1:$kc_port/fonts/" \
-    npx vite build --mode demo --logLevel error --outDir "$work/page" --emptyOutDir) || kc_fail "the page did not build"
-  local host_build="$build/kiosk-bench-host"
-  cmake -S "$src" -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_COMPONENTS="shell;host" \
-    -DVELTRANO_FRONTEND_DIST="$work/page" >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log" >&2; kc_fail "cmake failed"; }
-  ninja -C "$host_build" tessarine-veltrano >"$work/ninja.log" 2>&1 || { tail -30 "$work/ninja.log" >&2; kc_fail "the host did not build"; }
-  kc_exe="$host_build/bin/tessarine-veltrano"
+  kc_exe=$(kc_build_kiosk "$src" "$work/page" "$build/kiosk-bench-host") || exit 1
+  if [ -n "${BASELINE_SRC:-}" ]; then
+    kc_baseline_exe=$(kc_build_kiosk "$(readlink -f "$BASELINE_SRC")" "$work/baseline-page" "$work/baseline-host") || exit 1
+  fi
   export LOCALCLOUD_DEMO_OPERATOR_PASSWORD=operator-bench LOCALCLOUD_DEMO_ADMIN_PASSWORD=admin-bench
   "$src/demo/generate-media.sh" "$work/seed" >/dev/null || kc_fail "the demo seed could not be generated"
   "$kc_localcloud" seed "$work/seed" --data "$work/cloud" >/dev/null || kc_fail "the demo seed could not be imported"
@@ -132,4 +143,31 @@ kc_cpu_share() {
   sleep "$seconds"
   after=$(kc_cpu_seconds "$sid")
   awk -v a="$before" -v b="$after" -v s="$seconds" 'BEGIN { printf "%.4f\n", (b - a) / s }'
+}
+
+# A per-user folder signed in, with the facility picked and its media synced: the first start of a
+# cached-start benchmark. Leaves the folder under the profile NAME and the host stopped.
+kc_sync_profile() {
+  local name=$1
+  kc_start_host "$name" "$work/$name-sync.err"
+  kc_wait_for 180 kc_sign_in_shown || kc_fail "no sign-in screen"
+  sleep 2
+  kc_sign_in 100 || kc_fail "no settings screen after sign-in"
+  kc_wait_for 60 kc_pick_facility || kc_fail "the facility list did not open"
+  kc_wait_for 300 grep -q "Loading done" "$work/$name-sync.err" || kc_fail "the first sync did not finish"
+  sleep 3
+  kc_stop_host
+}
+
+# A fresh copy of a synced profile under another name.
+kc_copy_profile() {
+  rm -rf "$work/profiles/$2"
+  cp -a "$work/profiles/$1" "$work/profiles/$2"
+}
+
+kc_median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The ratio of two lists' entries pair by pair.
+kc_ratios() {
+  local -n _a=$1 _b=$2
+  local i; for i in "${!_a[@]}"; do awk -v a="${_a[$i]}" -v b="${_b[$i]}" 'BEGIN { printf "%.3f\n", a / b }'; done
 }

@@ -5,6 +5,8 @@
 # and syncs the per-user folder; every round starts from a copy of it, with localcloud answering.
 # Prints the medians and the ratio (target: at most 1.6 times the bare window).
 #   BUILD  C++ build folder with localcloud and bench_bare_window (default: build); ROUNDS (default 7)
+#   BASELINE_SRC  another source tree (an earlier commit's worktree), built and measured in the same
+#          rounds (before and after in one run)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
@@ -17,28 +19,33 @@ bare="$build/bin/bench_bare_window"
 kc_setup
 
 # The synced per-user folder.
-kc_start_host synced "$work/sync.err"
-kc_wait_for 180 kc_sign_in_shown || kc_fail "no sign-in screen"
-sleep 2
-kc_sign_in 100 || kc_fail "no settings screen after sign-in"
-kc_wait_for 60 kc_pick_facility || kc_fail "the facility list did not open"
-kc_wait_for 300 grep -q "Loading done" "$work/sync.err" || kc_fail "the first sync did not finish"
-sleep 3
-kc_stop_host
+kc_sync_profile synced
 
-host=(); yardstick=()
-for round in $(seq "${ROUNDS:-7}"); do
-  rm -rf "$work/profiles/round"
-  cp -a "$work/profiles/synced" "$work/profiles/round"
+start_line() {
+  kc_copy_profile synced round
   # shellcheck disable=SC2046
-  a=$(python3 "$here/time_to_line.py" "Loading done" 120 $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$kc_exe")
+  python3 "$here/time_to_line.py" "Loading done" 120 $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$1"
+}
+
+host=(); yardstick=(); baseline=()
+for round in $(seq "${ROUNDS:-7}"); do
+  a=$(start_line "$kc_exe")
   b=$(python3 "$here/time_to_line.py" "BENCH-READY" 120 $(kc_profile_env bare) -- "$bare" --ready-on-load "$work/page")
   [ "$a" = timeout ] || [ "$b" = timeout ] && kc_fail "round $round: no ready signal (kiosk $a, bare window $b)"
   host+=("$a"); yardstick+=("$b")
-  echo "round $round: kiosk ${a} ms, bare window ${b} ms"
+  line="round $round: kiosk ${a} ms, bare window ${b} ms"
+  if [ -n "${kc_baseline_exe:-}" ]; then
+    c=$(start_line "$kc_baseline_exe")
+    [ "$c" = timeout ] && kc_fail "round $round: the baseline's settings screen was not ready"
+    baseline+=("$c"); line+=", baseline kiosk ${c} ms"
+  fi
+  echo "$line"
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratios=(); for i in "${!host[@]}"; do ratios+=("$(awk -v a="${host[$i]}" -v b="${yardstick[$i]}" 'BEGIN { printf "%.3f", a / b }')"); done
-echo "kiosk start to a ready settings screen: median $(median "${host[@]}") ms"
-echo "bare window start to the page loaded:   median $(median "${yardstick[@]}") ms"
-echo "ratio kiosk / bare window, pair by pair: median $(median "${ratios[@]}") (target at most 1.6)"
+mapfile -t ratios < <(kc_ratios host yardstick)
+echo "kiosk start to a ready settings screen: median $(kc_median "${host[@]}") ms"
+echo "bare window start to the page loaded:   median $(kc_median "${yardstick[@]}") ms"
+echo "ratio kiosk / bare window, pair by pair: median $(kc_median "${ratios[@]}") (target at most 1.6)"
+if [ -n "${kc_baseline_exe:-}" ]; then
+  mapfile -t before < <(kc_ratios baseline yardstick)
+  echo "baseline kiosk to a ready settings screen: median $(kc_median "${baseline[@]}") ms, ratio $(kc_median "${before[@]}")"
+fi

@@ -12,7 +12,7 @@ import { SIconCircle, SText, SView } from "@/src/components/scaled";
 import { useDefaultBackground } from "@/src/components/trait-selection/useTraits";
 import { getPlayerSize, getScreensaverHeader, getSecondLine, getTextBlockLayout } from "@/src/utils/screensaver";
 import { AnimatedHand } from "./AnimatedHand";
-import { useScreensaver, useStartVideo } from "./useScreensaver";
+import { useCoverShownLine, useScreensaver, useStartVideo } from "./useScreensaver";
 
 /** The muted loop over a black box, with a light shade above it. */
 function ScreensaverVideo({ media }: { media: MediaWithUrl }) {
@@ -43,6 +43,7 @@ export function ScreensaverView() {
   const showVideo = useStartVideo(status);
 
   const background = coverImage?.url || defaultBackground;
+  useCoverShownLine(background);
   const video = mediaItems[0];
   const block = getTextBlockLayout(!!facility);
   const second = getSecondLine(facility, subtitle);

@@ -29,3 +29,30 @@ export function useStartVideo(status: AppStatus): boolean {
   }, [status]);
   return show;
 }
+
+/** The console line said once the attract screen's cover picture has been drawn. */
+export const COVER_SHOWN_LINE = "Attract screen shown";
+
+/**
+ * Says on the console when the cover picture (or the background in its place) is decoded and the
+ * next frame is drawn: what a kiosk start waits for, seen from outside the page. A picture that
+ * does not decode is drawn as far as it can be, and said all the same.
+ */
+export function useCoverShownLine(url: string | undefined): void {
+  useEffect(() => {
+    if (!url) return;
+    let live = true;
+    const picture = new Image();
+    picture.src = url;
+    const decoded = typeof picture.decode === "function" ? picture.decode() : Promise.resolve();
+    void decoded
+      .catch(() => undefined)
+      .then(() => {
+        // Two frames: the first draws the decoded picture, the second starts once it is drawn.
+        requestAnimationFrame(() => requestAnimationFrame(() => live && console.info(COVER_SHOWN_LINE)));
+      });
+    return () => {
+      live = false;
+    };
+  }, [url]);
+}
