@@ -145,7 +145,9 @@ describe("assets", () => {
       textLayer: kiosk.includes(".textLayer"),
       annotationLayer: kiosk.includes(".annotationLayer"),
       keyboard: kiosk.includes(".hg-theme-default"),
-      kioskHasMarkdown: kiosk.includes("mdxeditor"),
+      // The library's own sheet (its module classes such as "_editorRoot_…"); the kiosk's scaled
+      // markdown rules may name the editor's content class.
+      kioskHasMarkdown: kiosk.includes("_editorRoot_"),
     }).toEqual({ markdown: true, pageRules: true, rulesLast: true, textLayer: true, annotationLayer: true, keyboard: true, kioskHasMarkdown: false });
   });
 });
