@@ -271,7 +271,7 @@ int generate_context(const fs::path& config, const fs::path& out_cpp, const std:
         if (!cap.value("local", false)) throw std::runtime_error("capability " + id + " must be for local pages");
         for (const auto& op : cap.at("operations")) {
             const std::string text = op.get<std::string>();
-            if (!shell::find_operation(text)) throw std::runtime_error("capability " + id + " names an unknown operation " + text);
+            if (!shell::is_known_operation(text)) throw std::runtime_error("capability " + id + " names an unknown operation " + text);
             auto& patterns = allow[text];
             for (const auto& w : cap.at("windows")) {
                 const std::string p = w.get<std::string>();

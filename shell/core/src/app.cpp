@@ -16,12 +16,6 @@ namespace shell {
 
 using nlohmann::json;
 
-std::unique_ptr<service> make_app_service();
-std::unique_ptr<service> make_event_service();
-std::unique_ptr<service> make_path_service();
-std::unique_ptr<service> make_window_service();
-std::unique_ptr<service> make_webview_service();
-
 // ---- responder ----
 
 struct responder::state {
@@ -104,11 +98,7 @@ app::app(shell::context ctx, backend& ui, shell_settings settings, std::vector<s
     m_dirs = resolve_app_dirs(m_context.identity.identifier);
     m_fs_scope = path_scope(m_context.permissions.fs_scope, m_dirs);
     m_file_server = std::make_unique<shell::file_server>(path_scope(m_context.security.asset_scope, m_dirs));
-    m_services.push_back(make_app_service());
-    m_services.push_back(make_event_service());
-    m_services.push_back(make_path_service());
-    m_services.push_back(make_window_service());
-    m_services.push_back(make_webview_service());
+    m_services = make_core_services();
     for (auto& s : services) m_services.push_back(std::move(s));
     for (auto& s : m_services) s->on_register(*this);
 }
@@ -234,8 +224,7 @@ void app::invoke(invoke_message msg) {
             if (!(m_commands && m_commands(*this, msg))) reply.reject("Command " + name + " not found");
             return;
         }
-        const known_operation* op = find_operation(name);
-        if (!op) {
+        if (!is_known_operation(name)) {
             reply.reject("Command " + name + " not found");
             return;
         }
@@ -243,12 +232,14 @@ void app::invoke(invoke_message msg) {
             reply.reject("Command " + name + " not allowed by ACL");
             return;
         }
+        // Known and granted, but carried out only where a registered service has it in its table.
+        const std::string_view operation = std::string_view(name).substr(dot + 1);
         service* target = find_service(std::string_view(name).substr(0, dot));
-        if (!op->implemented || !target) {
+        if (!target || !target->handles(operation)) {
             reply.reject("Command " + name + " is not supported by this shell");
             return;
         }
-        target->call(*this, std::string_view(name).substr(dot + 1), msg);
+        target->call(*this, operation, msg);
     } catch (const std::exception& e) {
         reply.reject(e.what());
     }

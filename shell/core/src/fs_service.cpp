@@ -14,6 +14,7 @@
 
 #include "shell/app.h"
 #include "shell/args.h"
+#include "shell/service_table.h"
 
 namespace shell {
 
@@ -100,147 +101,187 @@ void copy_into(const fs::path& from, const fs::path& to) {
     if (::close(out) != 0) fail("Failed to copy", from, errno);
 }
 
-class fs_service final : public service {
-public:
-    std::string_view name() const override { return "fs"; }
-
-    void call(app& owner, std::string_view op, invoke_message& msg) override {
-        const json& a = msg.args;
-        const std::string& n = msg.name;
-        if (op == "rename" || op == "copy_file") {
-            const char* from_key = op == "rename" ? "oldPath" : "fromPath";
-            const char* to_key = op == "rename" ? "newPath" : "toPath";
-            const fs::path from = checked(owner, a, from_key, n), to = checked(owner, a, to_key, n);
-            if (op == "copy_file") {
-                copy_into(from, to);
-                return msg.reply.resolve();
-            }
-            std::error_code ec;
-            fs::rename(from, to, ec);    // renames the entries themselves, links included
-            if (ec) fail("Failed to rename", from, ec.value());
-            return msg.reply.resolve();
-        }
-        const fs::path path = checked(owner, a, "path", n);
-        std::error_code ec;
-        if (op == "exists") return msg.reply.resolve(fs::exists(fs::symlink_status(path, ec)));
-        if (op == "stat" || op == "lstat") return msg.reply.resolve(stat_json(path, op == "lstat"));
-        if (op == "mkdir") {
-            if (optional_bool(a, "recursive", n).value_or(false)) fs::create_directories(path, ec);
-            else fs::create_directory(path, ec);
-            if (ec) fail("Failed to create folder", path, ec.value());
-            return msg.reply.resolve();
-        }
-        if (op == "read_file" || op == "read_text_file") {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) fail("Failed to open file", path, errno);
-            std::ostringstream buffer;
-            buffer << in.rdbuf();
-            if (in.bad()) fail("Failed to read file", path, errno);
-            std::string bytes = std::move(buffer).str();
-            if (op == "read_text_file") return msg.reply.resolve(std::move(bytes));
-            json list = json::array();
-            for (unsigned char c : bytes) list.push_back(c);
-            return msg.reply.resolve(std::move(list));
-        }
-        if (op == "write_file" || op == "write_text_file") {
-            std::string bytes;
-            if (op == "write_text_file") {
-                bytes = require_string(a, "data", n);
-            } else {
-                for (const auto& v : require_array(a, "data", n)) {
-                    if (!v.is_number_unsigned() || v.get<unsigned>() > 255)
-                        throw call_error(invalid_args_text("data", n, invalid_type_text(v, "a byte value")));
-                    bytes += static_cast<char>(v.get<unsigned>());
-                }
-            }
-            const bool append = optional_bool(a, "append", n).value_or(false);
-            write_and_close(open_for_writing(path, append), bytes, path);
-            return msg.reply.resolve();
-        }
-        if (op == "read_dir") {
-            json list = json::array();
-            for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-                const auto status = it->symlink_status();
-                list.push_back(json{{"name", it->path().filename().string()},
-                                    {"isFile", fs::is_regular_file(status)},
-                                    {"isDirectory", fs::is_directory(status)},
-                                    {"isSymlink", fs::is_symlink(status)}});
-            }
-            if (ec) fail("Failed to read folder", path, ec.value());
-            return msg.reply.resolve(std::move(list));
-        }
-        if (op == "remove") {
-            if (optional_bool(a, "recursive", n).value_or(false)) fs::remove_all(path, ec);
-            else if (!fs::remove(path, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-            if (ec) fail("Failed to remove", path, ec.value());
-            return msg.reply.resolve();
-        }
-        if (op == "size") {
-            std::uintmax_t total = 0;
-            if (fs::is_directory(path, ec)) {
-                for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-                    if (it->is_regular_file()) total += it->file_size();
-            } else {
-                total = fs::file_size(path, ec);
-            }
-            if (ec) fail("Failed to read the size", path, ec.value());
-            return msg.reply.resolve(total);
-        }
-        if (op == "truncate") {
-            const double length = optional_number(a, "len", n).value_or(0);
-            if (length < 0) throw call_error(invalid_args_text("len", n, "the length must not be negative"));
-            fs::resize_file(path, static_cast<std::uintmax_t>(length), ec);
-            if (ec) fail("Failed to truncate", path, ec.value());
-            return msg.reply.resolve();
-        }
-        msg.reply.reject("Command " + msg.name + " not found");
+// The call's path for `key`, resolved against its base folder and checked against the scope.
+fs::path checked(app& owner, const json& args, std::string_view key, std::string_view command) {
+    const std::string text = require_string(args, key, command);
+    fs::path path(text);
+    if (const auto base = optional_string(args, "base", command)) {
+        const app_dirs& d = owner.dirs();
+        const std::pair<std::string_view, const fs::path*> names[] = {
+            {"appData", &d.app_data},   {"appLocalData", &d.app_local_data}, {"appConfig", &d.app_config},
+            {"appCache", &d.app_cache}, {"appLog", &d.app_log}};
+        const fs::path* folder = nullptr;
+        for (const auto& [name, p] : names)
+            if (name == *base) folder = p;
+        if (!folder) throw call_error("Unknown base folder '" + *base + "'");
+        if (path.is_relative()) path = *folder / path;
     }
+    if (path.is_relative()) throw call_error("A relative path needs a base folder '" + text + "'");
+    auto resolved = owner.fs_scope().check(path);
+    if (!resolved) throw call_error("Path is outside the file-system scope: '" + text + "'");
+    // Operate on the entry itself (a link is removed, not its target); its parent is resolved.
+    const fs::path normal = path.lexically_normal();
+    const fs::path name = normal.filename();
+    if (name.empty() || name == "." || name == "..") return *resolved;
+    auto parent = resolve_for_scope(normal.parent_path());
+    return parent ? *parent / name : *resolved;
+}
 
-private:
-    // The call's path for `key`, resolved against its base folder and checked against the scope.
-    static fs::path checked(app& owner, const json& args, std::string_view key, std::string_view command) {
-        const std::string text = require_string(args, key, command);
-        fs::path path(text);
-        if (const auto base = optional_string(args, "base", command)) {
-            const app_dirs& d = owner.dirs();
-            const std::pair<std::string_view, const fs::path*> names[] = {
-                {"appData", &d.app_data},   {"appLocalData", &d.app_local_data}, {"appConfig", &d.app_config},
-                {"appCache", &d.app_cache}, {"appLog", &d.app_log}};
-            const fs::path* folder = nullptr;
-            for (const auto& [name, p] : names)
-                if (name == *base) folder = p;
-            if (!folder) throw call_error("Unknown base folder '" + *base + "'");
-            if (path.is_relative()) path = *folder / path;
-        }
-        if (path.is_relative()) throw call_error("A relative path needs a base folder '" + text + "'");
-        auto resolved = owner.fs_scope().check(path);
-        if (!resolved) throw call_error("Path is outside the file-system scope: '" + text + "'");
-        // Operate on the entry itself (a link is removed, not its target); its parent is resolved.
-        const fs::path normal = path.lexically_normal();
-        const fs::path name = normal.filename();
-        if (name.empty() || name == "." || name == "..") return *resolved;
-        auto parent = resolve_for_scope(normal.parent_path());
-        return parent ? *parent / name : *resolved;
-    }
+// The call's `path`.
+fs::path checked_path(app& owner, const invoke_message& msg) { return checked(owner, msg.args, "path", msg.name); }
 
-    static json stat_json(const fs::path& path, bool link) {
-        struct stat info {};
-        if ((link ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info)) != 0)
-            fail("Failed to read file information", path, errno);
-        auto ms = [](const timespec& t) { return static_cast<double>(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
-        return json{{"isFile", S_ISREG(info.st_mode)},
-                    {"isDirectory", S_ISDIR(info.st_mode)},
-                    {"isSymlink", S_ISLNK(info.st_mode)},
-                    {"size", static_cast<std::uint64_t>(info.st_size)},
-                    {"mtime", ms(info.st_mtim)},
-                    {"atime", ms(info.st_atim)},
-                    {"birthtime", nullptr},
-                    {"readonly", (info.st_mode & S_IWUSR) == 0}};
+json stat_json(const fs::path& path, bool link) {
+    struct stat info {};
+    if ((link ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info)) != 0)
+        fail("Failed to read file information", path, errno);
+    auto ms = [](const timespec& t) { return static_cast<double>(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    return json{{"isFile", S_ISREG(info.st_mode)},
+                {"isDirectory", S_ISDIR(info.st_mode)},
+                {"isSymlink", S_ISLNK(info.st_mode)},
+                {"size", static_cast<std::uint64_t>(info.st_size)},
+                {"mtime", ms(info.st_mtim)},
+                {"atime", ms(info.st_atim)},
+                {"birthtime", nullptr},
+                {"readonly", (info.st_mode & S_IWUSR) == 0}};
+}
+
+void rename_entry(app& owner, invoke_message& msg) {
+    const fs::path from = checked(owner, msg.args, "oldPath", msg.name);
+    const fs::path to = checked(owner, msg.args, "newPath", msg.name);
+    std::error_code ec;
+    fs::rename(from, to, ec);    // renames the entries themselves, links included
+    if (ec) fail("Failed to rename", from, ec.value());
+    msg.reply.resolve();
+}
+
+void copy_file(app& owner, invoke_message& msg) {
+    const fs::path from = checked(owner, msg.args, "fromPath", msg.name);
+    const fs::path to = checked(owner, msg.args, "toPath", msg.name);
+    copy_into(from, to);
+    msg.reply.resolve();
+}
+
+void make_folder(app& owner, invoke_message& msg) {
+    const fs::path path = checked_path(owner, msg);
+    std::error_code ec;
+    if (optional_bool(msg.args, "recursive", msg.name).value_or(false)) fs::create_directories(path, ec);
+    else fs::create_directory(path, ec);
+    if (ec) fail("Failed to create folder", path, ec.value());
+    msg.reply.resolve();
+}
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("Failed to open file", path, errno);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) fail("Failed to read file", path, errno);
+    return std::move(buffer).str();
+}
+
+void read_file(app& owner, invoke_message& msg) {
+    const std::string bytes = read_bytes(checked_path(owner, msg));
+    json list = json::array();
+    for (unsigned char c : bytes) list.push_back(c);
+    msg.reply.resolve(std::move(list));
+}
+
+// Writes `bytes` to the call's path, appending when the call asks to.
+void write_bytes(const fs::path& path, const invoke_message& msg, std::string_view bytes) {
+    const bool append = optional_bool(msg.args, "append", msg.name).value_or(false);
+    write_and_close(open_for_writing(path, append), bytes, path);
+    msg.reply.resolve();
+}
+
+void write_file(app& owner, invoke_message& msg) {
+    const fs::path path = checked_path(owner, msg);
+    std::string bytes;
+    for (const auto& v : require_array(msg.args, "data", msg.name)) {
+        if (!v.is_number_unsigned() || v.get<unsigned>() > 255)
+            throw call_error(invalid_args_text("data", msg.name, invalid_type_text(v, "a byte value")));
+        bytes += static_cast<char>(v.get<unsigned>());
     }
+    write_bytes(path, msg, bytes);
+}
+
+void write_text_file(app& owner, invoke_message& msg) {
+    const fs::path path = checked_path(owner, msg);
+    write_bytes(path, msg, require_string(msg.args, "data", msg.name));
+}
+
+void read_folder(app& owner, invoke_message& msg) {
+    const fs::path path = checked_path(owner, msg);
+    std::error_code ec;
+    json list = json::array();
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto status = it->symlink_status();
+        list.push_back(json{{"name", it->path().filename().string()},
+                            {"isFile", fs::is_regular_file(status)},
+                            {"isDirectory", fs::is_directory(status)},
+                            {"isSymlink", fs::is_symlink(status)}});
+    }
+    if (ec) fail("Failed to read folder", path, ec.value());
+    msg.reply.resolve(std::move(list));
+}
+
+void remove_entry(app& owner, invoke_message& msg) {
+    const fs::path path = checked_path(owner, msg);
+    std::error_code ec;
+    if (optional_bool(msg.args, "recursive", msg.name).value_or(false)) fs::remove_all(path, ec);
+    else if (!fs::remove(path, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (ec) fail("Failed to remove", path, ec.value());
+    msg.reply.resolve();
+}
+
+void total_size(app& owner, invoke_message& msg) {
+    const fs::path path = checked_path(owner, msg);
+    std::error_code ec;
+    std::uintmax_t total = 0;
+    if (fs::is_directory(path, ec)) {
+        for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file()) total += it->file_size();
+    } else {
+        total = fs::file_size(path, ec);
+    }
+    if (ec) fail("Failed to read the size", path, ec.value());
+    msg.reply.resolve(total);
+}
+
+void truncate_file(app& owner, invoke_message& msg) {
+    const fs::path path = checked_path(owner, msg);
+    const double length = optional_number(msg.args, "len", msg.name).value_or(0);
+    if (length < 0) throw call_error(invalid_args_text("len", msg.name, "the length must not be negative"));
+    std::error_code ec;
+    fs::resize_file(path, static_cast<std::uintmax_t>(length), ec);
+    if (ec) fail("Failed to truncate", path, ec.value());
+    msg.reply.resolve();
+}
+
+constexpr operation<plain_handler> fs_operations[] = {
+    {"rename", rename_entry},
+    {"copy_file", copy_file},
+    {"exists",
+     [](app& owner, invoke_message& msg) {
+         const fs::path path = checked_path(owner, msg);
+         std::error_code ec;
+         msg.reply.resolve(fs::exists(fs::symlink_status(path, ec)));
+     }},
+    {"stat", [](app& owner, invoke_message& msg) { msg.reply.resolve(stat_json(checked_path(owner, msg), false)); }},
+    {"lstat", [](app& owner, invoke_message& msg) { msg.reply.resolve(stat_json(checked_path(owner, msg), true)); }},
+    {"mkdir", make_folder},
+    {"read_file", read_file},
+    {"read_text_file", [](app& owner, invoke_message& msg) { msg.reply.resolve(read_bytes(checked_path(owner, msg))); }},
+    {"write_file", write_file},
+    {"write_text_file", write_text_file},
+    {"read_dir", read_folder},
+    {"remove", remove_entry},
+    {"size", total_size},
+    {"truncate", truncate_file},
 };
+static_assert(has_unique_names(fs_operations));
 
 }  // namespace
 
-std::unique_ptr<service> make_fs_service() { return std::make_unique<fs_service>(); }
+std::unique_ptr<service> make_fs_service() { return std::make_unique<table_service>("fs", fs_operations); }
 
 }  // namespace shell

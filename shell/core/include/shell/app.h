@@ -95,18 +95,26 @@ public:
     virtual void quit_impl(int code) = 0;
 };
 
-// A service reached over the bridge as "<name>.<operation>".
+// A service reached over the bridge as "<name>.<operation>". Each one dispatches through its own
+// table (shell/service_table.h), and what it reports here comes from that table.
 class service {
 public:
     virtual ~service() = default;
     virtual std::string_view name() const = 0;
     virtual void on_register(app&) {}
+    // The operations it carries out. A known operation of this service that it does not handle is
+    // answered "not supported" by the app, which never calls it with one.
+    virtual std::vector<std::string_view> operations() const = 0;
+    virtual bool handles(std::string_view operation) const = 0;
     // Answers the call through msg.reply; call_error and other exceptions become rejections.
     virtual void call(app& owner, std::string_view operation, invoke_message& msg) = 0;
 };
 
 namespace update { class transport; }
 
+// The services every app has, in the order it registers them: app, event, path, window, webview.
+std::vector<std::unique_ptr<service>> make_core_services();
+// The services a host adds (the kiosk's host registers all three).
 std::unique_ptr<service> make_process_service();
 // The self-update service; checks and installs go over `transport` (without one they fail).
 std::unique_ptr<service> make_updater_service(std::shared_ptr<update::transport> transport = nullptr);
