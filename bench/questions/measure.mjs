@@ -5,6 +5,9 @@
 //  - tap cost: from the tap's pointer event to the committed render of a 30-answer list question,
 //    beside the same tap on a plain kit list with no kiosk logic, taps alternating between the two.
 // Usage: node measure.mjs <gallery dist> [taps] [host figures file]
+// With BASELINE_GALLERY (another revision's built gallery) the slide is measured on both, page
+// loads alternating, and printed side by side; BASELINE_HOST is that revision's host figures file,
+// BASELINE_NAME its name in the table.
 import { readFileSync, statSync, existsSync } from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
@@ -12,22 +15,33 @@ import { extname, join } from "node:path";
 
 const [gallery, tapsArg, hostFile] = process.argv.slice(2);
 const taps = Number(tapsArg ?? 40);
+const baselineGallery = process.env.BASELINE_GALLERY;
+const baselineName = process.env.BASELINE_NAME ?? "baseline";
+/** Page loads of the slide benchmark on each gallery (each load slides several times). */
+const slideLoads = Number(process.env.SLIDE_LOADS ?? (baselineGallery ? 2 : 1));
 const require = createRequire(join(process.cwd(), "package.json"));
 const { chromium } = require("playwright-core");
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2", ".ttf": "font/ttf", ".png": "image/png" };
-const server = createServer((req, res) => {
-  let file = join(gallery, decodeURIComponent(new URL(req.url, "http://x").pathname));
-  try {
-    if (statSync(file).isDirectory()) file = join(file, "index.html");
-    res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-    res.end(readFileSync(file));
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const base = `http://127.0.0.1:${server.address().port}/gallery/?section=trait-selection`;
+/** Serves a built gallery on a loopback port; resolves to the question screen's address. */
+async function serve(root) {
+  const server = createServer((req, res) => {
+    let file = join(root, decodeURIComponent(new URL(req.url, "http://x").pathname));
+    try {
+      if (statSync(file).isDirectory()) file = join(file, "index.html");
+      res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+      res.end(readFileSync(file));
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  servers.push(server);
+  return `http://127.0.0.1:${server.address().port}/gallery/?section=trait-selection`;
+}
+const servers = [];
+const base = await serve(gallery);
+const baselineBase = baselineGallery ? await serve(baselineGallery) : undefined;
 
 const quantile = (xs, q) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -36,7 +50,10 @@ const quantile = (xs, q) => {
 const f = (x) => (Number.isFinite(x) ? x.toFixed(2) : "-");
 
 /** The figures of one slide run as its page reported them. */
-function slideFigures({ idle, slides, moved = [] }) {
+function slideFigures(runs) {
+  const idle = runs.flatMap((run) => run.idle);
+  const slides = runs.flatMap((run) => run.slides);
+  const moved = runs.flatMap((run) => run.moved ?? []);
   const all = slides.flat();
   const refresh = quantile(idle, 0.5);
   return { refresh, p50: quantile(all, 0.5), p95: quantile(all, 0.95), frames: all.length, slid: moved.filter(Boolean).length, rounds: slides.length };
@@ -50,14 +67,24 @@ try {
   const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
 
   // Slide smoothness: the page runs the taps itself and reports its frame intervals.
-  const page = await context.newPage();
-  const reported = new Promise((ok) => page.on("console", (message) => {
-    const text = message.text();
-    if (text.startsWith("BENCH slide ")) ok(JSON.parse(text.slice("BENCH slide ".length)));
-  }));
-  await page.goto(`${base}&step=1&bench=slide`);
-  const chromiumSlide = slideFigures(await reported);
-  await page.close();
+  async function slideRun(address) {
+    const page = await context.newPage();
+    const reported = new Promise((ok) => page.on("console", (message) => {
+      const text = message.text();
+      if (text.startsWith("BENCH slide ")) ok(JSON.parse(text.slice("BENCH slide ".length)));
+    }));
+    await page.goto(`${address}&step=1&bench=slide`);
+    const run = await reported;
+    await page.close();
+    return run;
+  }
+  const runs = [];
+  const baselineRuns = [];
+  for (let load = 0; load < slideLoads; load++) {
+    runs.push(await slideRun(base));
+    if (baselineBase) baselineRuns.push(await slideRun(baselineBase));
+  }
+  const chromiumSlide = slideFigures(runs);
 
   // Tap cost: kiosk list and plain list side by side, taps alternating.
   const kiosk = await context.newPage();
@@ -101,16 +128,20 @@ try {
   console.log("Question screen, Chromium (headless, software drawing), 1920 x 1080");
   console.log("");
   console.log("Slide, Next from one grid question to the next (frame intervals, ms)");
-  console.log(`  ${"".padEnd(22)}${"refresh".padStart(9)}${"p50".padStart(9)}${"p95".padStart(9)}${"p95/refresh".padStart(13)}${"frames".padStart(8)}   target`);
+  console.log(`  ${"".padEnd(30)}${"refresh".padStart(9)}${"p50".padStart(9)}${"p95".padStart(9)}${"p95/refresh".padStart(13)}${"frames".padStart(8)}   target`);
   const slideRow = (name, s) =>
-    console.log(`  ${name.padEnd(22)}${f(s.refresh).padStart(9)}${f(s.p50).padStart(9)}${f(s.p95).padStart(9)}${f(s.p95 / s.refresh).padStart(13)}${String(s.frames).padStart(8)}` +
+    console.log(`  ${name.padEnd(30)}${f(s.refresh).padStart(9)}${f(s.p50).padStart(9)}${f(s.p95).padStart(9)}${f(s.p95 / s.refresh).padStart(13)}${String(s.frames).padStart(8)}` +
       (s.slid === s.rounds ? "" : `   only ${s.slid} of ${s.rounds} taps on Next moved on: figures not valid`));
+  const hostRow = (name, file) => {
+    if (!file || !existsSync(file)) return;
+    const line = readFileSync(file, "utf8").split("\n").find((l) => l.includes("BENCH slide "));
+    if (line) slideRow(name, slideFigures([JSON.parse(line.slice(line.indexOf("BENCH slide ") + 12))]));
+    else console.log(`  ${name.padEnd(30)}no figures (the host did not report)`);
+  };
   slideRow("Chromium", chromiumSlide);
-  if (hostFile && existsSync(hostFile)) {
-    const line = readFileSync(hostFile, "utf8").split("\n").find((l) => l.includes("BENCH slide "));
-    if (line) slideRow("real host (WebKitGTK)", slideFigures(JSON.parse(line.slice(line.indexOf("BENCH slide ") + 12))));
-    else console.log("  real host (WebKitGTK)   no figures (the host did not report)");
-  }
+  if (baselineBase) slideRow(`Chromium, ${baselineName}`, slideFigures(baselineRuns));
+  hostRow("real host (WebKitGTK)", hostFile);
+  if (baselineBase) hostRow(`real host, ${baselineName}`, process.env.BASELINE_HOST);
   console.log(`  target: Chromium p95 <= 1.5 x refresh: ${chromiumSlide.p95 <= 1.5 * chromiumSlide.refresh ? "met" : "NOT met"}`);
   console.log("");
   console.log(`Tap on a 30-answer list, pointer event to committed render (ms), ${taps} taps each, alternating`);
@@ -121,5 +152,5 @@ try {
   console.log(`  ratio, tap by tap (median): ${f(ratio)}   target <= 2: ${ratio <= 2 ? "met" : "NOT met"}`);
 } finally {
   await browser.close();
-  server.close();
+  for (const server of servers) server.close();
 }

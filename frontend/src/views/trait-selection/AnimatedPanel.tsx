@@ -1,10 +1,12 @@
 // A glass panel that slides between the three places a question can stand.
-import { motion } from "motion/react";
-import { useEffect, useState, type ReactNode } from "react";
+import { motion, useMotionValue, useTransform } from "motion/react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { SCREEN_TRANSITION, panelPadding, panelRadius } from "@/src/globals";
 import { useScale } from "@/src/components/providers/DimensionsProvider";
 import { GlassPanel, type GlassPanelProps } from "@/src/components/scaled";
 import type { StepPosition } from "@/src/utils/traits";
+import { GlassBackdrop, GlassFrameProvider, type GlassFrame } from "./GlassBackdrop";
+import { counterTransform } from "./glass";
 import { SLIDE_SECONDS, panelTargets } from "./traitSelection";
 
 export type AnimatedPanelProps = Omit<GlassPanelProps, "position"> & {
@@ -14,7 +16,8 @@ export type AnimatedPanelProps = Omit<GlassPanelProps, "position"> & {
 
 /**
  * Slides to its position in half a second; a panel drawn for the first time starts there without
- * moving. Once left behind it stops being displayed after the slide.
+ * moving. Once left behind it stops being displayed after the slide. Its glass is a blurred copy
+ * of the screen's background that counter-moves, so it stays lined up with the background.
  */
 export function AnimatedPanel({ position, children, ...panel }: AnimatedPanelProps) {
   const scale = useScale();
@@ -29,36 +32,48 @@ export function AnimatedPanel({ position, children, ...panel }: AnimatedPanelPro
   }, [position]);
 
   const { zIndex, ...target } = panelTargets[position];
+  const x = useMotionValue(target.x);
+  const y = useMotionValue(target.y);
+  const shrink = useMotionValue(target.scale);
+  const counter = useTransform(() => counterTransform({ x: x.get(), y: y.get(), scale: shrink.get() }));
+  const element = useRef<HTMLDivElement | null>(null);
+  const frame = useMemo<GlassFrame>(() => ({ element, counter }), [counter]);
   return (
     <motion.div
+      ref={element}
       data-position={position}
       initial={false}
       animate={target}
       transition={{ duration: SLIDE_SECONDS, ease: "easeInOut" }}
       style={{
+        x,
+        y,
+        scale: shrink,
         position: "absolute",
         inset: 0,
         display: displayed ? "flex" : "none",
         zIndex,
-        backdropFilter: "blur(10px)",
-        WebkitBackdropFilter: "blur(10px)",
         borderRadius: panelRadius * scale,
+        willChange: "transform, opacity",
         // Only the question on screen takes taps; the others are on their way out or not there yet.
         pointerEvents: position === "current" ? "auto" : "none",
       }}
     >
-      <GlassPanel
-        flex={1}
-        minW={0}
-        p={panelPadding}
-        pb={0}
-        justifyContent="center"
-        backdropFilter="none"
-        overflow="hidden"
-        {...panel}
-      >
-        {children}
-      </GlassPanel>
+      <GlassFrameProvider value={frame}>
+        <GlassPanel
+          flex={1}
+          minW={0}
+          p={panelPadding}
+          pb={0}
+          justifyContent="center"
+          backdropFilter="none"
+          overflow="hidden"
+          {...panel}
+        >
+          <GlassBackdrop />
+          {children}
+        </GlassPanel>
+      </GlassFrameProvider>
     </motion.div>
   );
 }

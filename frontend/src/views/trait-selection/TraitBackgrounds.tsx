@@ -1,10 +1,11 @@
 // The pictures behind the question screen: the chosen one fades in over the one before it.
-import { memo, useEffect, useState } from "react";
+import { memo, useEffect, useMemo, useState } from "react";
 import type { SessionTrait } from "@/types/common";
 import { AnimationDuration } from "@/src/globals";
-import { cssUrl } from "@/utils/css";
+import { useDeepStable } from "@/src/utils/useDeepStable";
 import { useAllBackgrounds, useCurrentBackgrounds, useDefaultBackground } from "@/src/components/trait-selection/useTraits";
-import { getLayerRole, layerStyle, type BackgroundLayer } from "./traitSelection";
+import { getLayerRole, type BackgroundLayer } from "./traitSelection";
+import { BackgroundLayers, type DrawnLayer } from "./GlassBackdrop";
 
 /** The URL of the background shown last: it follows the current one a fade later. */
 function useRememberedUrl(url: string | undefined): string | undefined {
@@ -17,36 +18,23 @@ function useRememberedUrl(url: string | undefined): string | undefined {
   return remembered;
 }
 
-export const TraitBackgrounds = memo(function TraitBackgrounds({ selections }: { selections: readonly SessionTrait[] }) {
+/**
+ * The layers the screen draws, with their roles; the same list while nothing about them changes,
+ * so that the glass copies of the background redraw only when the background does.
+ */
+export function useBackgroundLayers(selections: readonly SessionTrait[]): readonly DrawnLayer[] {
   const defaultUrl = useDefaultBackground();
   const all = useAllBackgrounds();
   const current = useCurrentBackgrounds(selections).at(-1);
   const remembered = useRememberedUrl(current?.url);
-  const layers: BackgroundLayer[] = [{ url: defaultUrl }, ...all.map((media) => ({ id: media.id, url: media.url }))];
-  return (
-    <>
-      {layers.map((layer) => {
-        if (!layer.url) return null;
-        const role = getLayerRole(layer, current?.id, remembered);
-        return (
-          <div
-            key={layer.id ?? "default"}
-            data-part="background"
-            data-media={layer.id ?? "default"}
-            data-role={role}
-            style={{
-              position: "absolute",
-              inset: 0,
-              backgroundImage: cssUrl(layer.url),
-              backgroundSize: "cover",
-              backgroundPosition: "center",
-              backgroundRepeat: "no-repeat",
-              transition: `opacity ${AnimationDuration.med}ms`,
-              ...layerStyle[role],
-            }}
-          />
-        );
-      })}
-    </>
-  );
+  const layers = useMemo(() => {
+    const candidates: BackgroundLayer[] = [{ url: defaultUrl }, ...all.map((media) => ({ id: media.id, url: media.url }))];
+    return candidates.flatMap((layer): DrawnLayer[] =>
+      layer.url ? [{ key: layer.id ?? "default", url: layer.url, role: getLayerRole(layer, current?.id, remembered) }] : []);
+  }, [defaultUrl, all, current?.id, remembered]);
+  return useDeepStable(layers);
+}
+
+export const TraitBackgrounds = memo(function TraitBackgrounds({ layers }: { layers: readonly DrawnLayer[] }) {
+  return <BackgroundLayers layers={layers} part="background" />;
 });

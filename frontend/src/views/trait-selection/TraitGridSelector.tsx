@@ -68,6 +68,8 @@ const GridButton = memo(function GridButton({ value, selected, sizes, learnMore,
       alignItems="center"
       justifyContent="center"
       overflow="hidden"
+      // It lies on its panel's glass, which already shows the background blurred.
+      backdropFilter="none"
       onClick={() => onSelect(value)}
     >
       <SelectionHighlighter selected={selected} />

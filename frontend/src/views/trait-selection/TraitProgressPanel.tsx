@@ -11,6 +11,7 @@ import { GlassPanel, SDivider, SGrid, SIconCircle, SText, SView, type SViewProps
 import { useTraitsWithSelections } from "@/src/components/trait-selection/useTraits";
 import { getTitleText, getTraitValues, isValueSelected, type TraitWithSelections } from "@/src/utils/traits";
 import { useElementSize } from "@/utils/resizeObserverUtils";
+import { GlassBackdrop } from "./GlassBackdrop";
 import {
   SLIDE_SECONDS, getEntryIcon, getGreetingLine, getProgressCaption, getProgressHeader, getSelectedValues,
 } from "./traitSelection";
@@ -122,8 +123,12 @@ export const TraitProgressPanel = memo(function TraitProgressPanel({ goBackTo, .
         w="100%"
         h={content.height / scale}
         transition="height 0.5s"
+        backdropFilter="none"
+        isolation="isolate"
         aria-hidden
-      />
+      >
+        <GlassBackdrop />
+      </GlassPanel>
       <SView ref={content.ref} p={20} pb={0} overflow="hidden" minH={0}>
         <SView mb={20} flexShrink={0}>
           <SText fontWeight="bold" fontSize={60} fitToWidth="100%" fitToHeight={80}>

@@ -139,6 +139,40 @@ describe("question screen", () => {
     expect(role("m-red")).toBe("hidden");
   });
 
+  it("every glass panel's blurred copy draws the screen's layers with the same roles, through a change of background", async () => {
+    // jsdom lays nothing out; the copies are placed from the offset chain, here each box's parent.
+    const offsetParent = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetParent")!;
+    Object.defineProperty(HTMLElement.prototype, "offsetParent", { configurable: true, get() { return this.parentElement; } });
+    try {
+      const { probe } = mount();
+      act(() => probe.session.updateRouteSteps([traitStep(1), traitStep(2)]));
+      await tick(0);
+      const layersOf = (root: ParentNode) =>
+        [...root.querySelectorAll<HTMLElement>("[data-media]")].map((layer) => `${layer.dataset.media}:${layer.dataset.role}:${layer.style.opacity}`);
+      const screenLayers = () => layersOf(document.querySelector("[data-part=trait-selection]")!).slice(0, 3);
+      const copies = () => [...document.querySelectorAll("[data-part=glass-backdrop]")];
+      const expectCopiesToFollow = () => {
+        // One copy in each question panel, the drop-down panel, the done panel and the progress panel.
+        expect(copies().length).toBe(3 + 1 + 1 + 1);
+        for (const copy of copies()) expect(layersOf(copy)).toEqual(screenLayers());
+      };
+      expectCopiesToFollow();
+      expect(screenLayers()).toEqual(["default:active:1", "m-red:hidden:0", "m-blue:hidden:0"]);
+
+      tapValue("Colour", "Red");
+      expectCopiesToFollow();
+      expect(screenLayers()).toEqual(["default:last:1", "m-red:active:1", "m-blue:hidden:0"]);
+      await tick(400);
+      expectCopiesToFollow();
+      expect(screenLayers()).toEqual(["default:hidden:0", "m-red:active:1", "m-blue:hidden:0"]);
+      // The copies fade as the screen's layers do.
+      const fades = copies().flatMap((copy) => [...copy.querySelectorAll<HTMLElement>("[data-media]")].map((layer) => layer.style.transition));
+      expect(new Set(fades)).toEqual(new Set(["opacity 400ms"]));
+    } finally {
+      Object.defineProperty(HTMLElement.prototype, "offsetParent", offsetParent);
+    }
+  });
+
   it("the information icon opens the description without choosing the value", async () => {
     const { probe } = mount();
     act(() => probe.session.updateRouteSteps([traitStep(1), traitStep(2)]));
