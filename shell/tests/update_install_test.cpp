@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "shell/update/install.h"
+#include "update_test_support.h"
 
 namespace {
 
@@ -14,13 +15,8 @@ namespace fs = std::filesystem;
 using shell::update::install_file_system;
 using shell::update::staged_executable;
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using update_test::read_text;
+using update_test::write_text;
 mode_t mode_of(const fs::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);

@@ -4,37 +4,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "shell/update/minisign.h"
+#include "update_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace shell::update;
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::string base64(const std::string& bytes) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);
-    return out;
-}
-
-std::string shell_quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using update_test::base64;
+using update_test::read_text;
+using update_test::write_text;
 
 // Keys and signatures live in a temporary folder made once for the suite.
 fs::path dir;
@@ -47,11 +28,7 @@ public_key key(const char* name) { return *parse_public_key(pubkey_setting(name)
 // The manifest's `signature` of `file` signed by key `name`.
 std::string sign(const fs::path& file, const std::string& trusted, const char* name = "a", bool legacy = false) {
     const fs::path sig = dir / "out.minisig";
-    fs::remove(sig);
-    const std::string cmd = std::string(MINISIGN_PATH) + " -S" + (legacy ? " -l" : "") + " -s " +
-                            (dir / (std::string(name) + ".key")).string() + " -x " + sig.string() + " -t " +
-                            shell_quote(trusted) + " -m " + file.string() + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(update_test::minisign_sign(dir / (std::string(name) + ".key"), file, sig, trusted, legacy)) << trusted;
     return base64(read_text(sig));
 }
 
@@ -67,11 +44,7 @@ protected:
         ASSERT_GE(sodium_init(), 0);
         std::string pattern = (fs::temp_directory_path() / "minisign-test-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
-        for (const char* name : {"a", "b"}) {
-            const std::string cmd = std::string(MINISIGN_PATH) + " -G -W -p " + (dir / (std::string(name) + ".pub")).string() +
-                                    " -s " + (dir / (std::string(name) + ".key")).string() + " >/dev/null 2>&1";
-            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        }
+        for (const char* name : {"a", "b"}) ASSERT_TRUE(update_test::make_minisign_key(dir, name)) << name;
         write_text(dir / "pkg", std::string(200000, 'k') + "the package body");
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }

@@ -7,14 +7,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "shell/update/minisign.h"
 #include "shell/update/updater.h"
+#include "update_test_support.h"
 
 namespace {
 
@@ -22,21 +21,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace shell::update;
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-std::string base64(const std::string& bytes) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);
-    return out;
-}
-bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
+using update_test::base64;
+using update_test::read_text;
+using update_test::write_text;
 
 constexpr const char* endpoint = "https://feed.test/veltrano/latest.json";
 constexpr const char* package_url = "https://feed.test/veltrano/1.4.2/tessarine-veltrano";
@@ -70,8 +57,8 @@ protected:
         ASSERT_GE(sodium_init(), 0);
         std::string pattern = (fs::temp_directory_path() / "updater-keys-XXXXXX").string();
         keys = ::mkdtemp(pattern.data());
-        ASSERT_TRUE(run(std::string(MINISIGN_PATH) + " -G -W -p " + (keys / "k.pub").string() + " -s " + (keys / "k.key").string()));
-        ASSERT_TRUE(run(std::string(MINISIGN_PATH) + " -G -W -p " + (keys / "o.pub").string() + " -s " + (keys / "o.key").string()));
+        ASSERT_TRUE(update_test::make_minisign_key(keys, "k"));
+        ASSERT_TRUE(update_test::make_minisign_key(keys, "o"));
     }
     static void TearDownTestSuite() { fs::remove_all(keys); }
 
@@ -91,12 +78,10 @@ protected:
     static std::string sign(const std::string& body, const std::string& file, const std::string& version,
                             const char* key = "k", bool legacy = false) {
         write_text(keys / "body", body);
-        fs::remove(keys / "body.minisig");
-        const std::string comment = package_comment(file, version);
-        EXPECT_TRUE(run(std::string(MINISIGN_PATH) + " -S" + (legacy ? " -l" : "") + " -s " +
-                        (keys / (std::string(key) + ".key")).string() + " -m " + (keys / "body").string() + " -t '" +
-                        comment + "'"));
-        return base64(read_text(keys / "body.minisig"));
+        const fs::path signature = keys / "body.minisig";
+        EXPECT_TRUE(update_test::minisign_sign(keys / (std::string(key) + ".key"), keys / "body", signature,
+                                               package_comment(file, version), legacy));
+        return base64(read_text(signature));
     }
 
     void publish(const std::string& version, const std::string& body, const std::string& signature,
