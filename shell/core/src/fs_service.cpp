@@ -39,17 +39,22 @@ int open_for_writing(const fs::path& p, bool append, mode_t mode = 0666) {
     return fd;
 }
 
-// Writes all of `bytes` and closes `fd`; a failed write or close is reported for `p`.
-void write_and_close(int fd, std::string_view bytes, const fs::path& p) {
+// Writes all of `bytes` to `fd`: 0, or the error that stopped it.
+int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            fail("Failed to write file", p, error);
-        }
+        if (n <= 0) return n < 0 ? errno : EIO;
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Writes all of `bytes` and closes `fd`; a failed write or close is reported for `p`.
+void write_and_close(int fd, std::string_view bytes, const fs::path& p) {
+    if (const int error = write_all(fd, bytes)) {
+        ::close(fd);
+        fail("Failed to write file", p, error);
     }
     if (::close(fd) != 0) fail("Failed to write file", p, errno);
 }
@@ -84,17 +89,10 @@ void copy_into(const fs::path& from, const fs::path& to) {
             fail("Failed to copy", from, error);
         }
         if (n == 0) break;
-        std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
-        while (!chunk.empty()) {
-            const ssize_t w = ::write(out, chunk.data(), chunk.size());
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                const int error = w < 0 ? errno : EIO;
-                ::close(in);
-                ::close(out);
-                fail("Failed to copy", from, error);
-            }
-            chunk.remove_prefix(static_cast<std::size_t>(w));
+        if (const int error = write_all(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+            ::close(in);
+            ::close(out);
+            fail("Failed to copy", from, error);
         }
     }
     ::close(in);
