@@ -91,6 +91,24 @@ TEST(app_dirs, follow_the_xdg_folders_and_the_identifier) {
     EXPECT_EQ(shell::resolve_app_dirs("x").app_data, home.root() / ".local/share/x");
 }
 
+// Base-folder names come from pages: only the five exact names name a folder.
+TEST(app_dirs, base_folders_by_their_exact_names) {
+    shell_test::temp_home home;
+    const auto dirs = shell::resolve_app_dirs("com.example.kiosk");
+    const struct {
+        std::string_view name;
+        const fs::path* folder;
+    } cases[] = {
+        {"appData", &dirs.app_data},     {"appLocalData", &dirs.app_local_data}, {"appConfig", &dirs.app_config},
+        {"appCache", &dirs.app_cache},   {"appLog", &dirs.app_log},              {"AppData", nullptr},
+        {"appdata", nullptr},            {"appData ", nullptr},                  {" appData", nullptr},
+        {"", nullptr},                   {"appData/..", nullptr},                {"$APPDATA", nullptr},
+        {"webData", nullptr},            {"home", nullptr},                      {"appLogs", nullptr},
+        {std::string_view("appData\0x", 9), nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shell::base_folder(dirs, c.name), c.folder) << "'" << c.name << "'";
+}
+
 TEST(app_dirs, web_storage_lies_outside_every_scope) {
     shell_test::temp_home home;
     const auto dirs = shell::resolve_app_dirs("com.example.kiosk");

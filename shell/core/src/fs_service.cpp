@@ -104,13 +104,7 @@ fs::path checked(app& owner, const json& args, std::string_view key, std::string
     const std::string text = require_string(args, key, command);
     fs::path path(text);
     if (const auto base = optional_string(args, "base", command)) {
-        const app_dirs& d = owner.dirs();
-        const std::pair<std::string_view, const fs::path*> names[] = {
-            {"appData", &d.app_data},   {"appLocalData", &d.app_local_data}, {"appConfig", &d.app_config},
-            {"appCache", &d.app_cache}, {"appLog", &d.app_log}};
-        const fs::path* folder = nullptr;
-        for (const auto& [name, p] : names)
-            if (name == *base) folder = p;
+        const fs::path* folder = base_folder(owner.dirs(), *base);
         if (!folder) throw call_error("Unknown base folder '" + *base + "'");
         if (path.is_relative()) path = *folder / path;
     }

@@ -46,6 +46,15 @@ app_dirs resolve_app_dirs(std::string_view identifier) {
     return dirs;
 }
 
+const fs::path* base_folder(const app_dirs& dirs, std::string_view name) {
+    const std::pair<std::string_view, const fs::path*> folders[] = {
+        {"appData", &dirs.app_data},   {"appLocalData", &dirs.app_local_data}, {"appConfig", &dirs.app_config},
+        {"appCache", &dirs.app_cache}, {"appLog", &dirs.app_log}};
+    for (const auto& [folder_name, folder] : folders)
+        if (folder_name == name) return folder;
+    return nullptr;
+}
+
 void move_web_data_out_of_app_data(const app_dirs& dirs) {
     const fs::path old_place = dirs.app_data / "webview";
     std::error_code ec;

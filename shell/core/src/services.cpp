@@ -84,13 +84,9 @@ constexpr operation<plain_handler> path_operations[] = {
     {"resolve_directory",
      [](app& owner, invoke_message& msg) {
          const std::string directory = require_string(msg.args, "directory", msg.name);
-         const app_dirs& d = owner.dirs();
-         const std::pair<std::string_view, const std::filesystem::path*> names[] = {
-             {"appData", &d.app_data},   {"appLocalData", &d.app_local_data}, {"appConfig", &d.app_config},
-             {"appCache", &d.app_cache}, {"appLog", &d.app_log}};
-         for (const auto& [n, p] : names)
-             if (n == directory) return msg.reply.resolve(p->string());
-         throw call_error("Unknown base folder '" + directory + "'");
+         const std::filesystem::path* folder = base_folder(owner.dirs(), directory);
+         if (!folder) throw call_error("Unknown base folder '" + directory + "'");
+         msg.reply.resolve(folder->string());
      }},
     {"join",
      [](app&, invoke_message& msg) { msg.reply.resolve(path_text::join(string_list(msg.args, "paths", msg.name))); }},

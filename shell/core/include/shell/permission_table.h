@@ -36,6 +36,10 @@ struct app_dirs {
 // (XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, falling back under HOME).
 app_dirs resolve_app_dirs(std::string_view identifier);
 
+// The folder that a call names as its base folder: "appData", "appLocalData", "appConfig",
+// "appCache" or "appLog" (exact letter case); nullptr for any other name.
+const std::filesystem::path* base_folder(const app_dirs& dirs, std::string_view name);
+
 // Makes sure the web view's storage is in `dirs.web_data`: storage left inside the application-data
 // folder by an earlier version ("<app_data>/webview") is moved there once, so nothing is lost.
 void move_web_data_out_of_app_data(const app_dirs& dirs);
