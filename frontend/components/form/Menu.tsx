@@ -16,6 +16,7 @@ import {
 import { CheckBox } from "./CheckBox";
 import { createOncePerPress } from "./oncePerPress";
 import { toPortalProps } from "../overlays/portalProps";
+import { closedTakesNoTaps } from "../overlays/closedContent";
 import {
   getMenuChoice,
   getMenuTriggerLabel,
@@ -133,7 +134,7 @@ export const Menu = forwardRef<HTMLButtonElement, MenuProps>(function Menu(
 
   const list = (
     <LibMenu.Positioner>
-      <LibMenu.Content maxH="400px" overflowY="auto" {...contentProps}>
+      <LibMenu.Content maxH="400px" overflowY="auto" {...closedTakesNoTaps} {...contentProps}>
         {entries}
       </LibMenu.Content>
     </LibMenu.Positioner>

@@ -3,6 +3,7 @@ import { Select as LibSelect, createListCollection } from "@chakra-ui/react";
 import { useMemo, type ReactNode, type Ref } from "react";
 import { Portal, Text, type PortalProps } from "../overlays/foundation";
 import { toPortalProps } from "../overlays/portalProps";
+import { closedTakesNoTaps } from "../overlays/closedContent";
 
 export type SelectOption = { value: string; label: ReactNode };
 
@@ -71,7 +72,7 @@ export function Select({
       </LibSelect.Control>
       <Portal {...portalProps}>
         <LibSelect.Positioner>
-          <LibSelect.Content>
+          <LibSelect.Content {...closedTakesNoTaps}>
             {options.map((option) => (
               <LibSelect.Item item={option} key={option.value}>
                 {option.label}

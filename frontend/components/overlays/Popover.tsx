@@ -3,6 +3,7 @@ import { Flex, Popover as LibPopover, Text } from "@chakra-ui/react";
 import { forwardRef, useState, type ReactElement, type ReactNode } from "react";
 import { Portal, XMarkIcon, type PortalProps } from "./foundation";
 import { toPortalProps } from "./portalProps";
+import { closedTakesNoTaps } from "./closedContent";
 
 export interface PopoverProps extends Omit<LibPopover.RootProps, "children"> {
   trigger: ReactElement;
@@ -44,7 +45,7 @@ export const Popover = forwardRef<HTMLDivElement, PopoverProps>(function Popover
 
   const content = (
     <LibPopover.Positioner>
-      <LibPopover.Content ref={ref} maxW="90vw" width="inherit" {...contentProps}>
+      <LibPopover.Content ref={ref} maxW="90vw" width="inherit" {...closedTakesNoTaps} {...contentProps}>
         {showArrow && (
           <LibPopover.Arrow>
             <LibPopover.ArrowTip />

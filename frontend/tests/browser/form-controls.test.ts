@@ -54,3 +54,33 @@ describe("menu picker under a real pointer", () => {
     await page.context().close();
   });
 });
+
+describe("a list whose closing animation never reports its end", () => {
+  // A busy web view can drop the end of a closing animation: the list's box then stays where it
+  // stood, invisible. Holding every closing animation reproduces that state on demand.
+  const holdClosing = `[data-part=content][data-state=closed] { animation-play-state: paused !important; }`;
+
+  it.each([
+    ["select", "Select an item", "option", "Morning"],
+    ["menu", "Head office", "menuitem", "Old depot"],
+  ] as const)("the closed %s takes no taps where it stood", async (scope, triggerName, role, itemName) => {
+    const page = await openSection(false);
+    await page.addStyleTag({ content: holdClosing });
+    const trigger = scope === "select" ? page.getByText(triggerName, { exact: true }) : page.getByRole("button", { name: triggerName });
+    await trigger.click();
+    const item = page.getByRole(role, { name: itemName });
+    await item.waitFor({ state: "visible" });
+    const box = (await item.boundingBox())!;
+    await item.click();
+    const content = page.locator(`[data-scope=${scope}][data-part=content]`).first();
+    await expect.poll(() => content.getAttribute("data-state")).toBe("closed");
+    // The list's box is still there (its closing is held), but a tap where it stood reaches the page below.
+    expect(await content.evaluate((el) => (el as HTMLElement).hidden)).toBe(false);
+    const hit = await page.evaluate(([x, y]) => {
+      const target = document.elementFromPoint(x, y);
+      return target?.closest("[data-part=content]") ? "the closed list" : "the page below";
+    }, [box.x + box.width / 2, box.y + box.height / 2]);
+    expect(hit).toBe("the page below");
+    await page.context().close();
+  });
+});
