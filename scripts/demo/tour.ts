@@ -11,9 +11,10 @@ import { appendFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join, resolve } from "node:path";
 import { test } from "vitest";
-import { By, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import { launchKiosk, makeProfile, waitFor, type Kiosk } from "../../tests/e2e/webdriver/harness";
-import { byButton, isEnabled, pickFacility, pickWorkspace, pressDone, signIn, visible, waitForText, xpathLiteral } from "../../tests/e2e/webdriver/steps";
+import { byButton, pickFacility, pickWorkspace, pressDone, signIn, visible, waitForText } from "../../tests/e2e/webdriver/steps";
+import { choose, next, questionTitle, settle, tapAnswer, tapWhenFree as tap } from "../../tests/e2e/webdriver/visitorSteps";
 
 const required = (name: string) => {
   const value = process.env[name];
@@ -22,80 +23,6 @@ const required = (name: string) => {
 };
 
 const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
-const current = "//*[@data-screen='trait-selection']//*[@data-position='current']";
-const answerOf = (text: string) => By.xpath(`${current}//*[(@role='button' or @role='option')][.//p[normalize-space(.)=${xpathLiteral(text)}]]`);
-const questionTitle = (driver: WebDriver, title: string) =>
-  visible(driver, By.xpath(`${current}//p[normalize-space(.)=${xpathLiteral(title)}]`), `the question "${title}"`);
-
-/** Waits until the screen stands still: panels slide for half a second. */
-async function settle(driver: WebDriver) {
-  await sleep(200);
-  await waitFor("the screen to stand still", async () =>
-    (await driver.executeScript("return document.getAnimations().every((a) => a.playState !== 'running')")) === true, 20_000, 100);
-  await sleep(300);
-}
-
-const nudgePaint = `const p = document.createElement("div");
-p.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0.01;pointer-events:none";
-document.documentElement.appendChild(p);
-requestAnimationFrame(() => requestAnimationFrame(() => p.remove()));`;
-
-/** A tap as a finger makes it; while this driver holds its answer until a paint, the page is made to paint. */
-async function tap(element: WebElement, what: string) {
-  const driver = element.getDriver();
-  await waitFor(`${what} to be in view`, () => element.isDisplayed(), 20_000);
-  let done = false;
-  let failure: unknown;
-  const tapping = driver.actions().move({ origin: element }).press().release().perform()
-    .then(() => (done = true), (error: unknown) => (failure = error ?? "failed"));
-  const end = Date.now() + 30_000;
-  while (!done && failure === undefined && Date.now() < end) {
-    await Promise.race([tapping, sleep(250)]);
-    if (!done && failure === undefined) await driver.executeScript(nudgePaint).catch(() => undefined);
-  }
-  if (failure !== undefined) throw new Error(`the tap on ${what} failed: ${String(failure)}`);
-  if (!done) throw new Error(`the tap on ${what} had no answer within 30 s`);
-}
-
-async function tapAnswer(driver: WebDriver, text: string) {
-  await settle(driver);
-  const answer = await visible(driver, answerOf(text), `the answer "${text}"`);
-  // A long list holds answers below its fold: brought to the middle first, as a finger scrolls it.
-  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", answer);
-  await sleep(300);
-  await tap(answer, `the answer "${text}"`);
-}
-
-async function next(driver: WebDriver) {
-  const button = await visible(driver, byButton("Next"), "Next");
-  await waitFor("Next to be enabled", () => isEnabled(button), 10_000);
-  await tap(button, "Next");
-  await settle(driver);
-}
-
-const listOpen = async (driver: WebDriver) => {
-  for (const list of await driver.findElements(By.css("[data-scope=select][data-part=content]"))) if (await list.isDisplayed()) return true;
-  return false;
-};
-
-/** Chooses `label` in the last drop-down of the panel, again if a tap went astray. */
-async function choose(driver: WebDriver, label: string) {
-  const item = By.xpath(`//*[@data-part='item'][normalize-space(.)=${xpathLiteral(label)}]`);
-  const shown = By.xpath(`//*[@data-part='trigger'][normalize-space(.)=${xpathLiteral(label)}]`);
-  for (let attempt = 0; attempt < 5; attempt++) {
-    await settle(driver);
-    if (!(await listOpen(driver))) {
-      await tap(await visible(driver, By.xpath(`(//*[@data-part='input-trait'])[last()]//*[@data-part='trigger']`), "the last drop-down"), "the last drop-down");
-    }
-    const found = await visible(driver, item, `"${label}" in the list`, 5_000).catch(() => undefined);
-    if (!found) continue;
-    await tap(found, `"${label}" in the list`);
-    const taken = await visible(driver, shown, `"${label}" as the choice`, 5_000).catch(() => undefined);
-    await waitFor(`the list of "${label}" to close`, async () => !(await listOpen(driver)), 20_000, 200);
-    if (taken) return;
-  }
-  throw new Error(`"${label}" could not be chosen`);
-}
 
 test("the demo tour", async () => {
   const exe = resolve(required("DEMO_HOST"));

@@ -7,8 +7,8 @@
 // Pictures of the whole screen go to the output folder, to be looked at.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { By, type WebDriver } from "selenium-webdriver";
-import { admin, operator, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
-import { byButton, pickFacility, pickFromMenu, pickWorkspace, pressDone, signIn, visible, waitForText, xpathLiteral } from "./steps";
+import { admin, type Kiosk, type Rig, startRig, waitFor, windowShapes, xScreenshot } from "./harness";
+import { byButton, pickDemoFacility, pickFromMenu, pickWorkspace, pressDone, signIn, visible, waitForText, xpathLiteral } from "./steps";
 
 const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -46,10 +46,8 @@ async function tapAttract(driver: WebDriver) {
   await sleep(800);
 }
 
-const screens = (process.env.ATTRACT_SCREENS ?? "1920x1080,1080x1920").split(",").map((text) => {
-  const [width, height] = text.split("x").map(Number);
-  return { width, height };
-});
+/** Both window shapes; ATTRACT_SCREENS ("1920x1080", "1080x1920" or both, comma-separated) picks. */
+const screens = windowShapes("ATTRACT_SCREENS");
 
 for (const screen of screens) {
   const size = `${screen.width}x${screen.height}`;
@@ -70,10 +68,7 @@ for (const screen of screens) {
     });
 
     test("with a facility: after Done the greeting, no logo, the cover, then the video", async () => {
-      await waitForText(driver, "Log in to your tessarine account.", 180_000);
-      await signIn(driver, operator);
-      await pickWorkspace(driver, "Harbor Science Center");
-      await pickFacility(driver, "Main Lobby");
+      await pickDemoFacility(driver);
       await coverThenVideo(driver, (name) => picture(`facility-${name}`));
       await waitForText(driver, "Northwind Robotics");
       await waitForText(driver, "Ada Park, Luis Romero, Mei Tanaka");

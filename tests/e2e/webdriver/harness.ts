@@ -34,6 +34,15 @@ export const outDir = resolve(process.env.WEBDRIVER_E2E_OUT ?? join(buildDir, "o
 
 const sleep = (ms: number) => new Promise<void>((ok) => setTimeout(ok, ms));
 
+/** The window shapes a suite runs at: both, unless `variable` names some ("1920x1080", "1080x1920", comma-separated). */
+export function windowShapes(variable: string): { width: number; height: number }[] {
+  return (process.env[variable] ?? "1920x1080,1080x1920").split(",").map((text) => {
+    const [width, height] = text.split("x").map(Number);
+    if (!(width > 0 && height > 0)) throw new Error(`${variable}: "${text}" is not a window shape like 1920x1080`);
+    return { width, height };
+  });
+}
+
 /** Polls until `probe` gives a truthy value; fails after `timeoutMs` with what it last saw. */
 export async function waitFor<T>(what: string, probe: () => Promise<T | undefined | null | false> | T | undefined | null | false,
   timeoutMs = 120_000, intervalMs = 200): Promise<T> {

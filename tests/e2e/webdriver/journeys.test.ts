@@ -9,7 +9,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { By, type WebDriver } from "selenium-webdriver";
 import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Profile, type Rig } from "./harness";
-import { byButton, doneWhenEnabled, pickFacility, pickWorkspace, pressDone, signIn, textOf, visible, waitForText } from "./steps";
+import { byButton, doneWhenEnabled, pickDemoFacility, pressDone, signIn, textOf, visible, waitForText } from "./steps";
 import { choose, next, questionTitle, settle, tapAnswer, tapWhenFree } from "./visitorSteps";
 
 const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
@@ -114,10 +114,7 @@ async function offlineWalk(label: string) {
 
 describe("visitor journeys through the demo", () => {
   test("the operator signs in, picks the facility and leaves the settings", async () => {
-    await waitForText(driver, "Log in to your tessarine account.", 180_000);
-    await signIn(driver, operator);
-    await pickWorkspace(driver, "Harbor Science Center");
-    await pickFacility(driver, "Main Lobby");
+    await pickDemoFacility(driver);
     picture("settings");
     await pressDone(driver);
     await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen");

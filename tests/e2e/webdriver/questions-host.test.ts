@@ -5,8 +5,8 @@
 // go to the output folder, to be looked at.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { By, type WebDriver } from "selenium-webdriver";
-import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
-import { byButton, isEnabled, pickFacility, pickWorkspace, pressDone, signIn, textOf, visible, waitForText } from "./steps";
+import { type Kiosk, type Rig, startRig, waitFor, windowShapes, xScreenshot } from "./harness";
+import { byButton, isEnabled, leaveSettings, textOf, visible, waitForText } from "./steps";
 import { choose, currentPanel, next, questionTitle, settle, tapAnswer, tapWhenFree } from "./visitorSteps";
 
 const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
@@ -16,10 +16,7 @@ const chosen = async (driver: WebDriver) =>
   (await driver.findElements(By.xpath(`${current}//*[@aria-pressed='true' or @aria-selected='true']`))).length;
 
 /** Both window shapes; QUESTIONS_SCREENS ("1920x1080", "1080x1920" or both, comma-separated) picks. */
-const screens = (process.env.QUESTIONS_SCREENS ?? "1920x1080,1080x1920").split(",").map((text) => {
-  const [width, height] = text.split("x").map(Number);
-  return { width, height };
-});
+const screens = windowShapes("QUESTIONS_SCREENS");
 
 for (const screen of screens) {
   const size = `${screen.width}x${screen.height}`;
@@ -40,12 +37,7 @@ for (const screen of screens) {
     });
 
     test("the operator leaves the settings and a tap on the attract screen starts a session", async () => {
-      await waitForText(driver, "Log in to your tessarine account.", 180_000);
-      await signIn(driver, operator);
-      await pickWorkspace(driver, "Harbor Science Center");
-      await pickFacility(driver, "Main Lobby");
-      await pressDone(driver);
-      const attract = await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen");
+      const attract = await leaveSettings(driver);
       await sleep(1000);
       await tapWhenFree(attract, "the attract screen");
       await questionTitle(driver, "Tell us about yourself");

@@ -5,35 +5,14 @@
 // whole screen go to the output folder, to be looked at.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { By, Origin, type WebDriver } from "selenium-webdriver";
-import { operator, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
-import { byButton, handlesWhere, isEnabled, pickFacility, pickWorkspace, pressDone, signIn, visible, waitForText, xpathLiteral } from "./steps";
+import { type Kiosk, type Rig, startRig, waitFor, windowShapes, xScreenshot } from "./harness";
+import { handlesWhere, leaveSettings, visible, waitForText } from "./steps";
+import { choose, next, settle, tapAnswer } from "./visitorSteps";
 
 const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
-const current = "//*[@data-screen='trait-selection']//*[@data-position='current']";
 const result = "[data-screen=result]";
 /** A node of the result by its key path (the layout keys from the entry down). */
 const node = (keyPath: string) => By.css(`${result} [data-key-path='${keyPath}']`);
-
-/** Waits until nothing on the page is animating. */
-async function settle(driver: WebDriver) {
-  await sleep(200);
-  await waitFor("the screen to stand still", async () =>
-    (await driver.executeScript("return document.getAnimations().every((a) => a.playState !== 'running')")) === true, 20_000, 100);
-  await sleep(300);
-}
-
-async function tapAnswer(driver: WebDriver, text: string) {
-  await settle(driver);
-  const answer = By.xpath(`${current}//*[(@role='button' or @role='option')][.//p[normalize-space(.)=${xpathLiteral(text)}]]`);
-  await (await visible(driver, answer, `the answer "${text}"`)).click();
-}
-
-async function next(driver: WebDriver) {
-  const button = await visible(driver, byButton("Next"), "Next");
-  await waitFor("Next to be enabled", () => isEnabled(button), 10_000);
-  await button.click();
-  await settle(driver);
-}
 
 /** A tap on what `locator` finds, again while something still stands over it (a closing dialog, a list). */
 async function tap(driver: WebDriver, locator: By, what: string) {
@@ -47,13 +26,6 @@ async function tap(driver: WebDriver, locator: By, what: string) {
       return false;
     }
   }, 15_000, 250);
-}
-
-/** Chooses `label` in the last drop-down of the panel. */
-async function choose(driver: WebDriver, label: string) {
-  await settle(driver);
-  await tap(driver, By.xpath(`(//*[@data-part='input-trait'])[last()]//*[@data-part='trigger']`), "the last drop-down");
-  await tap(driver, By.xpath(`//*[@data-part='item'][normalize-space(.)=${xpathLiteral(label)}]`), `"${label}" in the list`);
 }
 
 /** The open dialog's content, once it shows. */
@@ -71,10 +43,8 @@ async function tapBeside(driver: WebDriver) {
   await driver.actions().move({ x: 8, y: 400, origin: Origin.VIEWPORT }).click().perform();
 }
 
-const screens = (process.env.RESULT_SCREENS ?? "1920x1080,1080x1920").split(",").map((text) => {
-  const [width, height] = text.split("x").map(Number);
-  return { width, height };
-});
+/** Both window shapes; RESULT_SCREENS ("1920x1080", "1080x1920" or both, comma-separated) picks. */
+const screens = windowShapes("RESULT_SCREENS");
 
 for (const screen of screens) {
   const size = `${screen.width}x${screen.height}`;
@@ -95,12 +65,7 @@ for (const screen of screens) {
     });
 
     test("the questions of the first route lead to the largest result, drawn from the cached media", async () => {
-      await waitForText(driver, "Log in to your tessarine account.", 180_000);
-      await signIn(driver, operator);
-      await pickWorkspace(driver, "Harbor Science Center");
-      await pickFacility(driver, "Main Lobby");
-      await pressDone(driver);
-      const attract = await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen");
+      const attract = await leaveSettings(driver);
       await sleep(1000);
       await attract.click();
       await tapAnswer(driver, "Student");

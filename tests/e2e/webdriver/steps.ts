@@ -1,7 +1,7 @@
 // What an operator does on the kiosk's first screens, as WebDriver steps: finding things by what
 // the screen shows (labels, names, button texts), never by screen coordinates.
 import { By, type WebDriver, type WebElement } from "selenium-webdriver";
-import { waitFor } from "./harness";
+import { operator, waitFor } from "./harness";
 
 /** `text` as an XPath string literal, whatever quotes it holds. */
 export function xpathLiteral(text: string): string {
@@ -123,4 +123,22 @@ export async function handlesWhere(driver: WebDriver, match: (url: string) => bo
   }
   if (current) await driver.switchTo().window(current);
   return found;
+}
+
+/** The demo content's workspace and facility, where the visitor suites run. */
+export const demoPlace = { workspace: "Harbor Science Center", facility: "Main Lobby" } as const;
+
+/** From a fresh start to the settings screen with the demo facility chosen: signed in, workspace and facility picked. */
+export async function pickDemoFacility(driver: WebDriver, account: { email: string; password: string } = operator): Promise<void> {
+  await waitForText(driver, "Log in to your tessarine account.", 180_000);
+  await signIn(driver, account);
+  await pickWorkspace(driver, demoPlace.workspace);
+  await pickFacility(driver, demoPlace.facility);
+}
+
+/** From a fresh start to the attract screen: the demo facility chosen and "Done" pressed. */
+export async function leaveSettings(driver: WebDriver, account: { email: string; password: string } = operator): Promise<WebElement> {
+  await pickDemoFacility(driver, account);
+  await pressDone(driver);
+  return visible(driver, By.css("[data-screen=screensaver]"), "the attract screen");
 }

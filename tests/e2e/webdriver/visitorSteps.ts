@@ -85,11 +85,21 @@ const listOpen = async (driver: WebDriver) => {
   return false;
 };
 
+/** What the drop-downs show and which lists stand where, for a failure's message. */
+const dropDownState = (driver: WebDriver) => driver.executeScript<string>(`return JSON.stringify({
+  shown: [...document.querySelectorAll("[data-part=input-trait] [data-part=trigger]")].map((t) => t.textContent),
+  lists: [...document.querySelectorAll("[data-scope=select][data-part=content]")]
+    .map((c) => [c.dataset.state, c.hidden, Math.round(c.getBoundingClientRect().top)]),
+  focus: document.activeElement?.id,
+})`);
+
 /** Chooses `label` in the last drop-down of the drop-down panel, again if a tap went astray. */
 export async function choose(driver: WebDriver, label: string): Promise<void> {
   const itemLocator = By.xpath(`//*[@data-part='item'][normalize-space(.)=${xpathLiteral(label)}]`);
   const taken = By.xpath(`//*[@data-part='trigger'][normalize-space(.)=${xpathLiteral(label)}]`);
+  const missed: string[] = [];
   for (let attempt = 0; attempt < 5; attempt++) {
+    if (attempt > 0) missed.push(await dropDownState(driver));
     await settle(driver);
     if (!(await listOpen(driver))) {
       const trigger = await visible(driver, By.xpath(`(//*[@data-part='input-trait'])[last()]//*[@data-part='trigger']`), "the last drop-down");
@@ -109,5 +119,5 @@ export async function choose(driver: WebDriver, label: string): Promise<void> {
     await waitFor(`the list of "${label}" to close`, async () => !(await listOpen(driver)), 20_000, 200);
     if (chosen) return;
   }
-  throw new Error(`"${label}" could not be chosen`);
+  throw new Error(`"${label}" could not be chosen; the drop-downs after each try: ${missed.join(" | ")}`);
 }
