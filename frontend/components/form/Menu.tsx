@@ -16,7 +16,7 @@ import {
 import { CheckBox } from "./CheckBox";
 import { createOncePerPress } from "./oncePerPress";
 import { toPortalProps } from "../overlays/portalProps";
-import { closedTakesNoTaps } from "../overlays/closedContent";
+import { contentTakesTapsWhileOpen, positionerTakesNoTaps } from "../overlays/closedContent";
 import {
   getMenuChoice,
   getMenuTriggerLabel,
@@ -133,8 +133,8 @@ export const Menu = forwardRef<HTMLButtonElement, MenuProps>(function Menu(
   });
 
   const list = (
-    <LibMenu.Positioner>
-      <LibMenu.Content maxH="400px" overflowY="auto" {...closedTakesNoTaps} {...contentProps}>
+    <LibMenu.Positioner {...positionerTakesNoTaps}>
+      <LibMenu.Content maxH="400px" overflowY="auto" {...contentTakesTapsWhileOpen} {...contentProps}>
         {entries}
       </LibMenu.Content>
     </LibMenu.Positioner>

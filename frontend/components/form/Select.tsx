@@ -3,7 +3,7 @@ import { Select as LibSelect, createListCollection } from "@chakra-ui/react";
 import { useMemo, type ReactNode, type Ref } from "react";
 import { Portal, Text, type PortalProps } from "../overlays/foundation";
 import { toPortalProps } from "../overlays/portalProps";
-import { closedTakesNoTaps } from "../overlays/closedContent";
+import { contentTakesTapsWhileOpen, positionerTakesNoTaps } from "../overlays/closedContent";
 
 export type SelectOption = { value: string; label: ReactNode };
 
@@ -71,8 +71,8 @@ export function Select({
         </LibSelect.IndicatorGroup>
       </LibSelect.Control>
       <Portal {...portalProps}>
-        <LibSelect.Positioner>
-          <LibSelect.Content {...closedTakesNoTaps}>
+        <LibSelect.Positioner {...positionerTakesNoTaps}>
+          <LibSelect.Content {...contentTakesTapsWhileOpen}>
             {options.map((option) => (
               <LibSelect.Item item={option} key={option.value}>
                 {option.label}

@@ -3,7 +3,7 @@ import { Flex, Popover as LibPopover, Text } from "@chakra-ui/react";
 import { forwardRef, useState, type ReactElement, type ReactNode } from "react";
 import { Portal, XMarkIcon, type PortalProps } from "./foundation";
 import { toPortalProps } from "./portalProps";
-import { closedTakesNoTaps } from "./closedContent";
+import { contentTakesTapsWhileOpen, positionerTakesNoTaps } from "./closedContent";
 
 export interface PopoverProps extends Omit<LibPopover.RootProps, "children"> {
   trigger: ReactElement;
@@ -44,8 +44,8 @@ export const Popover = forwardRef<HTMLDivElement, PopoverProps>(function Popover
   const portalProps = toPortalProps(portal);
 
   const content = (
-    <LibPopover.Positioner>
-      <LibPopover.Content ref={ref} maxW="90vw" width="inherit" {...closedTakesNoTaps} {...contentProps}>
+    <LibPopover.Positioner {...positionerTakesNoTaps}>
+      <LibPopover.Content ref={ref} maxW="90vw" width="inherit" {...contentTakesTapsWhileOpen} {...contentProps}>
         {showArrow && (
           <LibPopover.Arrow>
             <LibPopover.ArrowTip />

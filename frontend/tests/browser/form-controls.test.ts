@@ -78,7 +78,7 @@ describe("a list whose closing animation never reports its end", () => {
     expect(await content.evaluate((el) => (el as HTMLElement).hidden)).toBe(false);
     const hit = await page.evaluate(([x, y]) => {
       const target = document.elementFromPoint(x, y);
-      return target?.closest("[data-part=content]") ? "the closed list" : "the page below";
+      return target?.closest("[data-part=content], [data-part=positioner]") ? "the closed list" : "the page below";
     }, [box.x + box.width / 2, box.y + box.height / 2]);
     expect(hit).toBe("the page below");
     await page.context().close();

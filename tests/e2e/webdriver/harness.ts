@@ -195,11 +195,18 @@ export async function screenshot(driver: WebDriver, name: string, timeoutMs = 60
 
 export type HostBuild = { exe: string; plainExe: string };
 
+/** The builds this run has made already (build folder and cloud address). */
+const hostsBuilt = new Set<string>();
+
 /**
  * Builds the kiosk page for the cloud at `cloudHost` and compiles it into the host (and into the
  * host as a release build has it, without automation), incrementally in `buildDir`.
  */
 export function buildHost(cloudHost: string, dir = buildDir): HostBuild {
+  const built = { exe: join(dir, "bin", "tessarine-veltrano"), plainExe: join(dir, "bin", "tessarine-veltrano-plain") };
+  // A file's suites each start a rig: the page and host built for this cloud once in a run are kept.
+  const key = `${dir}\n${cloudHost}`;
+  if (hostsBuilt.has(key)) return built;
   const page = join(dir, "page");
   mkdirSync(dir, { recursive: true });
   buildKiosk(page, cloudHost);
@@ -216,7 +223,8 @@ export function buildHost(cloudHost: string, dir = buildDir): HostBuild {
       "-DVELTRANO_AUTOMATION=ON", `-DVELTRANO_FRONTEND_DIST=${page}`]);
   }
   run("ninja", ["-C", dir, "-j4", "tessarine-veltrano", "tessarine-veltrano-plain"]);
-  return { exe: join(dir, "bin", "tessarine-veltrano"), plainExe: join(dir, "bin", "tessarine-veltrano-plain") };
+  hostsBuilt.add(key);
+  return built;
 }
 
 // ---- per-user folders ----
