@@ -18,40 +18,15 @@ namespace fs = std::filesystem;
 class router : public testing::Test {
 protected:
     void SetUp() override {
-        std::vector<std::unique_ptr<shell::service>> services;
-        services.push_back(shell::make_process_service());
-        services.push_back(shell::make_updater_service());
-        services.push_back(shell::make_fs_service());
-        app = std::make_unique<shell::app>(build_application_context(), ui, shell::shell_settings{}, std::move(services),
-                                           host::command_router);
+        app = std::make_unique<shell::app>(build_application_context(), ui, shell::shell_settings{},
+                                           shell_test::host_services(), host::command_router);
         app->create_configured_windows();
         ui.drain();
-        shell::window_config tool;
-        tool.label = "k1";
-        tool.visible = false;
-        app->request_window(tool);
-        ui.drain();
-        for (const auto& [label, url] : {std::pair{"toolTitle-k1", "/tool-header/?title=t"},
-                                         std::pair{"toolContent-k1", "http://127.0.0.1:9/tool"}}) {
-            shell::webview_spec s;
-            s.label = label;
-            s.window = "k1";
-            s.url = url;
-            s.width = s.height = 10;
-            app->request_webview(s);
-        }
-        ui.drain();
+        shell_test::open_tool_window(*app, ui);
         ui.scripts.clear();
     }
 
-    std::string token_of(const std::string& label) const {
-        for (const auto& s : ui.webviews)
-            if (s.label == label) {
-                const auto at = s.bridge_script.find("\"token\":\"");
-                return at == std::string::npos ? "" : s.bridge_script.substr(at + 9, 32);
-            }
-        return "";
-    }
+    std::string token_of(const std::string& label) const { return shell_test::token_of(ui, label); }
 
     // Calls `name` as the page of `webview` and waits for the answer.
     json call(const std::string& name, json args, const std::string& webview = "main",

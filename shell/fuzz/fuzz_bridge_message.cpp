@@ -22,15 +22,6 @@ constexpr sender senders[] = {
     {"main", "http://127.0.0.1:9/elsewhere"},
 };
 
-std::string token_of(const shell_test::fake_backend& ui, const std::string& label) {
-    for (const auto& s : ui.webviews)
-        if (s.label == label) {
-            const auto at = s.bridge_script.find("\"token\":\"");
-            return at == std::string::npos ? "" : s.bridge_script.substr(at + 9, 32);
-        }
-    return "";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,31 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static shell_test::fake_backend ui;
     static std::string tokens[std::size(senders)];
     static shell::app* app = [] {
-        std::vector<std::unique_ptr<shell::service>> services;
-        services.push_back(shell::make_process_service());
-        services.push_back(shell::make_updater_service());
-        services.push_back(shell::make_fs_service());
-        auto* a = new shell::app(build_application_context(), ui, {}, std::move(services));
+        auto* a = new shell::app(build_application_context(), ui, {}, shell_test::host_services());
         a->create_configured_windows();
         ui.drain();
-        shell::window_config tool;
-        tool.label = "k1";
-        tool.visible = false;
-        a->request_window(tool);
-        ui.drain();
-        for (const auto& [label, url] : {std::pair{"toolTitle-k1", "/tool-header/?title=x"},
-                                         std::pair{"toolContent-k1", "http://127.0.0.1:9/tool"}}) {
-            shell::webview_spec s;
-            s.label = label;
-            s.window = "k1";
-            s.url = url;
-            s.width = s.height = 10;
-            a->request_webview(s);
-        }
-        ui.drain();
+        shell_test::open_tool_window(*a, ui);
         // Events reach the kiosk page, so emitted payloads are serialised into scripts.
         a->add_listener("main", "X");
-        for (std::size_t i = 0; i < std::size(senders); ++i) tokens[i] = token_of(ui, senders[i].webview);
+        for (std::size_t i = 0; i < std::size(senders); ++i) tokens[i] = shell_test::token_of(ui, senders[i].webview);
         return a;
     }();
     if (size == 0) return 0;

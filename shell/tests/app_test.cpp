@@ -13,11 +13,8 @@ namespace fs = std::filesystem;
 class shell_app : public testing::Test {
 protected:
     void SetUp() override {
-        std::vector<std::unique_ptr<shell::service>> services;
-        services.push_back(shell::make_process_service());
-        services.push_back(shell::make_updater_service());
-        services.push_back(shell::make_fs_service());
-        app = std::make_unique<shell::app>(build_application_context(), ui, shell::shell_settings{}, std::move(services),
+        app = std::make_unique<shell::app>(build_application_context(), ui, shell::shell_settings{},
+                                           shell_test::host_services(),
                                            [this](shell::app&, shell::invoke_message& m) {
                                                if (m.name != "download_file") return false;
                                                commands.push_back(m.name);
@@ -26,37 +23,15 @@ protected:
                                            });
         app->create_configured_windows();
         ui.drain();
-        app->request_window(tool_window());
-        ui.drain();
-        app->request_webview(webview("toolTitle-k1", "k1", "/tool-header/?title=x"));
-        app->request_webview(webview("toolContent-k1", "k1", "http://127.0.0.1:9/tool"));
-        ui.drain();
+        shell_test::open_tool_window(*app, ui, 100, 80);
     }
 
-    static shell::window_config tool_window() {
-        shell::window_config c;
-        c.label = "k1";
-        c.visible = false;
-        return c;
-    }
-    static shell::webview_spec webview(std::string label, std::string window, std::string url) {
-        shell::webview_spec s;
-        s.label = std::move(label);
-        s.window = std::move(window);
-        s.url = std::move(url);
-        s.width = 100;
-        s.height = 80;
-        return s;
-    }
     const shell::webview_spec& spec_of(const std::string& label) const {
         for (const auto& s : ui.webviews)
             if (s.label == label) return s;
         throw std::runtime_error("no web view " + label);
     }
-    static std::string token_of(const shell::webview_spec& spec) {
-        const auto at = spec.bridge_script.find("\"token\":\"");
-        return at == std::string::npos ? "" : spec.bridge_script.substr(at + 9, 32);
-    }
+    static std::string token_of(const shell::webview_spec& spec) { return shell_test::token_of(spec); }
 
     // Posts one message as the page in `webview` showing `url` would, and returns the answer.
     json post(const std::string& webview, const std::string& url, const std::string& name, json args = json::object(),

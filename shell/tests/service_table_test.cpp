@@ -10,15 +10,14 @@
 
 #include "shell/operations.h"
 #include "shell/service_table.h"
+#include "test_support.h"
 
 namespace {
 
 // Every service the kiosk registers: the core's own and the three its host adds.
 std::vector<std::unique_ptr<shell::service>> all_services() {
     auto services = shell::make_core_services();
-    services.push_back(shell::make_process_service());
-    services.push_back(shell::make_updater_service());
-    services.push_back(shell::make_fs_service());
+    for (auto& s : shell_test::host_services()) services.push_back(std::move(s));
     return services;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,5 +112,47 @@ struct fake_backend : shell::backend {
     void quit_impl(int code) override { quit_code = code; }
     static shell::monitor monitor() { return {"screen", 0, 0, 2400, 1350, 1.25}; }
 };
+
+// The services the kiosk's host registers, in its order: process control, self-update, files.
+inline std::vector<std::unique_ptr<shell::service>> host_services() {
+    std::vector<std::unique_ptr<shell::service>> services;
+    services.push_back(shell::make_process_service());
+    services.push_back(shell::make_updater_service());
+    services.push_back(shell::make_fs_service());
+    return services;
+}
+
+// Opens a hidden tool window "k1" as the kiosk does: its header page "toolTitle-k1" of the app's
+// own origin and the outside page "toolContent-k1", each `width` x `height`.
+inline void open_tool_window(shell::app& app, fake_backend& ui, double width = 10, double height = 10) {
+    shell::window_config tool;
+    tool.label = "k1";
+    tool.visible = false;
+    app.request_window(tool);
+    ui.drain();
+    for (const auto& [label, url] : {std::pair{"toolTitle-k1", "/tool-header/?title=x"},
+                                     std::pair{"toolContent-k1", "http://127.0.0.1:9/tool"}}) {
+        shell::webview_spec s;
+        s.label = label;
+        s.window = "k1";
+        s.url = url;
+        s.width = width;
+        s.height = height;
+        app.request_webview(s);
+    }
+    ui.drain();
+}
+
+// The per-page token in a web view's bridge script ("" for a page without the bridge).
+inline std::string token_of(const shell::webview_spec& spec) {
+    const auto at = spec.bridge_script.find("\"token\":\"");
+    return at == std::string::npos ? "" : spec.bridge_script.substr(at + 9, 32);
+}
+
+inline std::string token_of(const fake_backend& ui, const std::string& label) {
+    for (const auto& s : ui.webviews)
+        if (s.label == label) return token_of(s);
+    return "";
+}
 
 }  // namespace shell_test
