@@ -56,7 +56,8 @@ function slideFigures(runs) {
   const moved = runs.flatMap((run) => run.moved ?? []);
   const all = slides.flat();
   const refresh = quantile(idle, 0.5);
-  return { refresh, p50: quantile(all, 0.5), p95: quantile(all, 0.95), frames: all.length, slid: moved.filter(Boolean).length, rounds: slides.length };
+  const late = all.filter((interval) => interval > 1.5 * refresh).length;
+  return { refresh, p50: quantile(all, 0.5), p95: quantile(all, 0.95), late: all.length ? late / all.length : NaN, frames: all.length, slid: moved.filter(Boolean).length, rounds: slides.length };
 }
 
 const browser = await chromium.launch({
@@ -128,9 +129,9 @@ try {
   console.log("Question screen, Chromium (headless, software drawing), 1920 x 1080");
   console.log("");
   console.log("Slide, Next from one grid question to the next (frame intervals, ms)");
-  console.log(`  ${"".padEnd(30)}${"refresh".padStart(9)}${"p50".padStart(9)}${"p95".padStart(9)}${"p95/refresh".padStart(13)}${"frames".padStart(8)}   target`);
+  console.log(`  ${"".padEnd(30)}${"refresh".padStart(9)}${"p50".padStart(9)}${"p95".padStart(9)}${"p95/refresh".padStart(13)}${"late".padStart(8)}${"frames".padStart(8)}   target`);
   const slideRow = (name, s) =>
-    console.log(`  ${name.padEnd(30)}${f(s.refresh).padStart(9)}${f(s.p50).padStart(9)}${f(s.p95).padStart(9)}${f(s.p95 / s.refresh).padStart(13)}${String(s.frames).padStart(8)}` +
+    console.log(`  ${name.padEnd(30)}${f(s.refresh).padStart(9)}${f(s.p50).padStart(9)}${f(s.p95).padStart(9)}${f(s.p95 / s.refresh).padStart(13)}${`${(100 * s.late).toFixed(1)}%`.padStart(8)}${String(s.frames).padStart(8)}` +
       (s.slid === s.rounds ? "" : `   only ${s.slid} of ${s.rounds} taps on Next moved on: figures not valid`));
   const hostRow = (name, file) => {
     if (!file || !existsSync(file)) return;
@@ -142,6 +143,7 @@ try {
   if (baselineBase) slideRow(`Chromium, ${baselineName}`, slideFigures(baselineRuns));
   hostRow("real host (WebKitGTK)", hostFile);
   if (baselineBase) hostRow(`real host, ${baselineName}`, process.env.BASELINE_HOST);
+  console.log("  late: the share of frame intervals longer than 1.5 x refresh (a frame missed)");
   console.log(`  target: Chromium p95 <= 1.5 x refresh: ${chromiumSlide.p95 <= 1.5 * chromiumSlide.refresh ? "met" : "NOT met"}`);
   console.log("");
   console.log(`Tap on a 30-answer list, pointer event to committed render (ms), ${taps} taps each, alternating`);

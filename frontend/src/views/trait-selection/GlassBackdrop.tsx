@@ -4,6 +4,7 @@ import { createContext, memo, useContext, useEffect, useRef, useState, type Reac
 import isEqual from "lodash-es/isEqual";
 import { AnimationDuration } from "@/src/globals";
 import { cssUrl } from "@/utils/css";
+import { glassPanelStyle } from "@/src/components/scaled";
 import { getBackdropPlacement, GLASS_BLUR, type BackdropBoxes, type BackdropPlacement, type Point } from "./glass";
 import { layerStyle, type LayerRole } from "./traitSelection";
 
@@ -132,7 +133,15 @@ function usePlacement(wrapper: RefObject<HTMLElement | null>, frame: GlassFrame 
  * the host's ring and tint, clipped to the host's box and radius. Inside a moving
  * panel it counter-moves, so it stays lined up with the background as the panel slides.
  */
-export const GlassBackdrop = memo(function GlassBackdrop() {
+export interface GlassBackdropProps {
+  /**
+   * Draws the glass tint over the copy, for a host that is a stacking context of its own: its own
+   * background would lie under the copy (and its ring under the tint otherwise).
+   */
+  tinted?: boolean;
+}
+
+export const GlassBackdrop = memo(function GlassBackdrop({ tinted = false }: GlassBackdropProps) {
   const backdrop = useContext(BackdropContext);
   const frame = useContext(FrameContext);
   const wrapper = useRef<HTMLDivElement | null>(null);
@@ -172,6 +181,7 @@ export const GlassBackdrop = memo(function GlassBackdrop() {
           </div>
         </motion.div>
       )}
+      {tinted && <div style={{ position: "absolute", inset: 0, background: glassPanelStyle(1).background }} />}
     </div>
   );
 });

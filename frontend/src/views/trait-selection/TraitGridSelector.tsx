@@ -6,6 +6,7 @@ import { panelPadding } from "@/src/globals";
 import { GlassPanel, SDialog, SGrid, SIcon, SKitIcon, SMarkdown, SText, SView } from "@/src/components/scaled";
 import { useScaledTheme } from "@/src/components/scaled/theme";
 import { getTraitValues, isValueSelected, type TraitWithValues } from "@/src/utils/traits";
+import { buttonTint } from "./glass";
 import { SLIDE_SECONDS, getGridHeight, getSizes, getValueFontSize, gridCounts, type GridSizes } from "./traitSelection";
 
 export interface TraitSelectorProps {
@@ -63,13 +64,14 @@ const GridButton = memo(function GridButton({ value, selected, sizes, learnMore,
       borderRadius={32}
       borderWidth={2}
       borderColor={selected ? color.primary : undefined}
-      bg={selected ? "transparent" : undefined}
+      bg={buttonTint(selected)}
       p={8}
       alignItems="center"
       justifyContent="center"
       overflow="hidden"
-      // It lies on its panel's glass, which already shows the background blurred.
       backdropFilter="none"
+      // Its ring lies over its tint, as in any glass panel.
+      isolation="isolate"
       onClick={() => onSelect(value)}
     >
       <SelectionHighlighter selected={selected} />

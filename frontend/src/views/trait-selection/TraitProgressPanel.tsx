@@ -125,9 +125,10 @@ export const TraitProgressPanel = memo(function TraitProgressPanel({ goBackTo, .
         transition="height 0.5s"
         backdropFilter="none"
         isolation="isolate"
+        bg="transparent"
         aria-hidden
       >
-        <GlassBackdrop />
+        <GlassBackdrop tinted />
       </GlassPanel>
       <SView ref={content.ref} p={20} pb={0} overflow="hidden" minH={0}>
         <SView mb={20} flexShrink={0}>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { counterTransform, getBackdropPlacement, percentOf, type BackdropBoxes, type FrameMotion } from "./glass";
+import { buttonTint, counterTransform, getBackdropPlacement, percentOf, stackedTint, type BackdropBoxes, type FrameMotion } from "./glass";
 import { panelTargets } from "./traitSelection";
 
 // 2-D affine maps as [a, b, c, d, e, f]: (x, y) -> (a x + c y + e, b x + d y + f).
@@ -88,5 +88,25 @@ describe("getBackdropPlacement", () => {
       { frame: { x: -2, y: -2, width: 902, height: 486 }, copy: { x: -906, y: -297, width: 1920, height: 1080 } }],
   ])("%s", (_, given, expected) => {
     expect(getBackdropPlacement(given)).toEqual(expected);
+  });
+});
+
+describe("tints of glass on glass", () => {
+  it.each([
+    ["one tint is itself", [0.3], 0.3],
+    ["two panels' tints", [0.3, 0.3], 0.51],
+    ["a clear layer adds nothing", [0.3, 0], 0.3],
+    ["an opaque layer lets nothing through", [0.3, 1], 1],
+    ["alphas out of range count as their nearest bound", [-0.5, 1.5], 1],
+    ["no tint", [], 0],
+  ])("%s", (_, alphas, expected) => {
+    expect(stackedTint(...alphas)).toBeCloseTo(expected, 9);
+  });
+
+  it.each([
+    [false, "rgba(0, 0, 0, 0.51)"],
+    [true, "rgba(0, 0, 0, 0.3)"],
+  ])("a grid button chosen %s is tinted %s", (selected, expected) => {
+    expect(buttonTint(selected)).toBe(expected);
   });
 });

@@ -7,6 +7,22 @@
 /** The blur of the screen's glass, in CSS pixels. */
 export const GLASS_BLUR = 10;
 
+/** How dark a glass panel's tint is (its black's alpha). */
+export const GLASS_TINT_ALPHA = 0.3;
+
+/** The alpha of black tints laid one over another: each lets through its share of the rest. */
+export const stackedTint = (...alphas: readonly number[]): number =>
+  1 - alphas.reduce((through, alpha) => through * (1 - Math.min(Math.max(alpha, 0), 1)), 1);
+
+/**
+ * The tint of a grid button, which is glass laid on its panel's glass: its blur of the panel shows
+ * the panel's tint once more under its own (a chosen button has no tint of its own). The button
+ * draws that tint itself instead of blurring the panel again; the panel under it is already the
+ * blurred background.
+ */
+export const buttonTint = (selected: boolean): string =>
+  `rgba(0, 0, 0, ${Number((selected ? GLASS_TINT_ALPHA : stackedTint(GLASS_TINT_ALPHA, GLASS_TINT_ALPHA)).toFixed(4))})`;
+
 /** Where a moving panel stands: its own shift (percent of its width and height) and its scale. */
 export interface FrameMotion {
   x: string | number;
