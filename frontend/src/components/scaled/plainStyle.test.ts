@@ -1,0 +1,50 @@
+import { describe, expect, it } from "vitest";
+import { toPlainBox } from "./plainStyle";
+
+describe("toPlainBox", () => {
+  it.each<[string, Record<string, unknown>, Record<string, unknown>]>([
+    ["lengths and flex keywords", { gap: "8.64px", p: "0px", pt: "4px", h: "100%", direction: "row", alignItems: "center", flexGrow: 1 },
+      { padding: "0px", gap: "8.64px", paddingTop: "4px", height: "100%", flexDirection: "row", alignItems: "center", flexGrow: 1 }],
+    ["a longhand beside its shorthand wins whatever the order", { pt: "4px", p: "1px" }, { padding: "1px", paddingTop: "4px" }],
+    ["short forms", { px: "2px", py: "3px", mx: "auto", basis: "0", grow: 2, shrink: 0, wrap: "wrap", align: "stretch", justify: "flex-end" },
+      { paddingInline: "2px", paddingBlock: "3px", marginInline: "auto", flexBasis: "0", flexGrow: 2, flexShrink: 0, flexWrap: "wrap", alignItems: "stretch", justifyContent: "flex-end" }],
+    ["position, layering and taps", { position: "absolute", inset: 0, zIndex: 1, opacity: 0, pointerEvents: "none", cursor: "pointer" },
+      { position: "absolute", inset: 0, zIndex: 1, opacity: 0, pointerEvents: "none", cursor: "pointer" }],
+    ["lines, fades, gradients and blur", {
+      borderTop: "1px solid rgba(255, 255, 255, 0.10)", transition: "opacity 150ms", backgroundImage: "linear-gradient(to bottom, red, blue)", backdropFilter: "blur(40px)",
+    }, {
+      borderTop: "1px solid rgba(255, 255, 255, 0.10)", transition: "opacity 150ms", backgroundImage: "linear-gradient(to bottom, red, blue)",
+      backdropFilter: "blur(40px)", WebkitBackdropFilter: "blur(40px)",
+    }],
+    ["the caller's style laid over last", { style: { width: "3px", flexBasis: "10%" }, w: "5px" }, { width: "3px", flexBasis: "10%" }],
+    ["absent values left out", { gap: undefined, h: null, w: "1px" }, { width: "1px" }],
+  ])("%s", (_name, props, style) => {
+    expect(toPlainBox(props)?.style).toEqual(style);
+  });
+
+  it("passes element props through and keeps them out of the style", () => {
+    const onClick = () => {};
+    const box = toPlainBox({ "data-layout": "text", "aria-hidden": true, role: "tab", onClick, className: "x", children: "c", gap: "1px" });
+    expect(box?.element).toEqual({ "data-layout": "text", "aria-hidden": true, role: "tab", onClick, className: "x", children: "c" });
+  });
+
+  // Anything the design system would read as a token, a condition or a colour keeps its boxes.
+  it.each<[string, Record<string, unknown>]>([
+    ["a spacing token as a number", { gap: 4 }],
+    ["a size token", { w: "full" }],
+    ["a named z-index", { zIndex: "modal" }],
+    ["a colour", { bg: "#fff" }],
+    ["a colour token", { color: "white" }],
+    ["a token transition", { transition: "opacity" }],
+    ["a border with a token colour", { borderTop: "1px solid white" }],
+    ["a background picture", { backgroundImage: "url(x.png)" }],
+    ["a condition", { _hover: { opacity: 1 } }],
+    ["responsive values", { direction: ["column", "row"] }],
+    ["a css object", { css: { color: "red" } }],
+    ["an unknown prop", { lineClamp: 2 }],
+    ["a value with a token path", { alignItems: "colors.red" }],
+    ["an injected declaration", { h: "1px; background: red" }],
+  ])("%s goes through the design system", (_name, props) => {
+    expect(toPlainBox(props)).toBeNull();
+  });
+});
