@@ -32,5 +32,11 @@ export function driftOffsetAt(steps: [number, number][], cycleMs: number, timeMs
   return offset;
 }
 
-/** Pictures are moved together on one timer of this many milliseconds: one frame for all. */
-export const DRIFT_TICK_MS = 80;
+/**
+ * Pictures are moved together on one timer of this many milliseconds: one frame for all. Each
+ * frame repaints the pictures' boxes and what lies under them (the backdrop's colour, the base
+ * picture), some milliseconds of a core without a compositor, so the timer is as slow as the
+ * drift allows: the upward drift's 1 px steps come every 160 ms, the quicker moves back take
+ * 2 px a frame.
+ */
+export const DRIFT_TICK_MS = 160;
