@@ -2,6 +2,7 @@
 import type { Collection, CollectionName } from "@/types/common";
 import { removeEmpty } from "@/utils/helpers";
 import { getCloudBinding, type DocumentsBinding, type StoredDoc } from "./binding";
+import { createSharedListeners, type SharedListeners } from "./sharedListeners";
 
 /** The current time in milliseconds since 1970-01-01 (UTC). */
 export function createTimestamp(): number {
@@ -72,13 +73,42 @@ export interface OnDocResult<T> {
   error?: unknown;
 }
 
-/** A live listener; returns the function that stops it. A failure calls back once with the error. */
+// One set of shared listeners per binding (tests install a new binding for each case).
+const shared = new WeakMap<DocumentsBinding, SharedListeners>();
+function sharedListeners(): SharedListeners {
+  const documents = getCloudBinding().documents;
+  let listeners = shared.get(documents);
+  if (!listeners) {
+    listeners = createSharedListeners((collection, id, onSnapshot, onError) => documents.listen(collection, id, onSnapshot, onError));
+    shared.set(documents, listeners);
+  }
+  return listeners;
+}
+
+/**
+ * Opens a document's live listener ahead of its readers and keeps it open for `ms` milliseconds: a
+ * reader that comes within that time gets the answer at once instead of asking then.
+ */
+export function holdDoc(collection: CollectionName, id: string, ms: number): void {
+  sharedListeners().hold(collection, id, ms);
+}
+
+/** Closes the documents held by `holdDoc` (another account signed in); readers open theirs afresh. */
+export function releaseHeldDocs(): void {
+  sharedListeners().releaseHeld();
+}
+
+/**
+ * A live listener; returns the function that stops it. A failure calls back once with the error.
+ * Listeners of one document share one listener of the binding, as the hosted client shares its
+ * connection; one that joins late gets the last snapshot at once.
+ */
 export function onDoc<C extends CollectionName>(
   collection: C,
   id: string,
   callback: (result: OnDocResult<Collection[C]>) => void,
 ): () => void {
-  return getCloudBinding().documents.listen(
+  return sharedListeners().listen(
     collection,
     id,
     (stored) => callback({ doc: stored ? fromSnapshot<Collection[C]>(stored) : null }),

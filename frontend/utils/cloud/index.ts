@@ -1,11 +1,11 @@
 export { setCloudBinding, getCloudBinding, initCloud } from "./binding";
 export type { CloudBinding, DocumentsBinding, AuthBinding, StorageBinding, StoredDoc, AccountHandle, FileMeta, FileRef } from "./binding";
 export { CloudError, errorCode } from "./errors";
-export { createTimestamp, db, getDocById, updateDoc, createDoc, deleteDoc, onDoc, type OnDocResult } from "./db";
+export { createTimestamp, db, getDocById, updateDoc, createDoc, deleteDoc, onDoc, holdDoc, releaseHeldDocs, type OnDocResult } from "./db";
 export { useDoc } from "./useDoc";
 export { getDocs, callable } from "./functions";
 export * from "./functions";
 export { useWorkspaces, useFacilities, useTemplates } from "./listHooks";
-export { getRef, getFileUrl, getFileMeta, getFacilityImagePath } from "./storage";
+export { getRef, getFileUrl, getFileMeta, getFileMetaAhead, getFacilityImagePath } from "./storage";
 export { useOnline } from "./useOnline";
 export { getCloudSettings, readCloudSettings, type CloudSettings } from "./settings";

@@ -1,5 +1,5 @@
 // Read access to the file store.
-import { getCloudBinding, type FileMeta, type FileRef } from "./binding";
+import { getCloudBinding, type FileMeta, type FileRef, type StorageBinding } from "./binding";
 
 /** The store path: under `Workspaces/<workspaceId>/` when a workspace is given. */
 export function getFileStorePath(filePath: string, workspaceId?: string): string {
@@ -15,9 +15,41 @@ export function getFileUrl(filePath: string, workspaceId?: string): Promise<stri
   return getCloudBinding().storage.downloadUrl(getFileStorePath(filePath, workspaceId));
 }
 
+// Metadata asked for ahead of its reader, per binding (tests install a new binding for each case).
+type Early = { answer: Promise<FileMeta>; until: number };
+const early = new WeakMap<StorageBinding, Map<string, Early>>();
+
+/**
+ * Asks for the metadata of these store paths now, for a reader expected within `ms` milliseconds
+ * (a page start that knows its media): each answer is handed to the first `getFileMeta` of its
+ * path in that time, once. An early question that failed is asked again by its reader.
+ */
+export function getFileMetaAhead(fullPaths: string[], ms: number): void {
+  const storage = getCloudBinding().storage;
+  let kept = early.get(storage);
+  if (!kept) early.set(storage, (kept = new Map()));
+  const until = Date.now() + ms;
+  for (const path of new Set(fullPaths)) {
+    if (kept.has(path)) continue;
+    const answer = storage.metadata(path);
+    answer.catch(() => undefined);
+    const entry = { answer, until };
+    kept.set(path, entry);
+    setTimeout(() => kept.get(path) === entry && kept.delete(path), ms);
+  }
+}
+
 /** The object's metadata (`fullPath`, `size` in bytes, `contentType`, ...). */
 export function getFileMeta(filePath: string, workspaceId?: string): Promise<FileMeta> {
-  return getCloudBinding().storage.metadata(getFileStorePath(filePath, workspaceId));
+  const storage = getCloudBinding().storage;
+  const path = getFileStorePath(filePath, workspaceId);
+  const kept = early.get(storage);
+  const entry = kept?.get(path);
+  if (entry) {
+    kept!.delete(path);
+    if (entry.until >= Date.now()) return entry.answer.catch(() => storage.metadata(path));
+  }
+  return storage.metadata(path);
 }
 
 export function getFacilityImagePath(id: string): string {
