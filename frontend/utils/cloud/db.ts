@@ -28,6 +28,15 @@ export const fromRead = <T>(stored: StoredDoc): T => ({ id: stored.id, ...stored
 /** A live snapshot: the document id always wins. */
 export const fromSnapshot = <T>(stored: StoredDoc): T => ({ ...stored.data, id: stored.id }) as T;
 
+// One document object per snapshot, however often it is handed out (a replay, a peek): readers
+// that compare by reference see one value until the next snapshot.
+const snapshotDocs = new WeakMap<StoredDoc, unknown>();
+function snapshotDoc<T>(stored: StoredDoc): T {
+  let doc = snapshotDocs.get(stored) as T | undefined;
+  if (!doc) snapshotDocs.set(stored, (doc = fromSnapshot<T>(stored)));
+  return doc;
+}
+
 export async function getDocById<C extends CollectionName>(collection: C, id: string): Promise<Collection[C] | null> {
   const stored = await getCloudBinding().documents.get(collection, id);
   return stored ? fromRead<Collection[C]>(stored) : null;
@@ -93,6 +102,16 @@ export function holdDoc(collection: CollectionName, id: string, ms: number): voi
   sharedListeners().hold(collection, id, ms);
 }
 
+/**
+ * The document as a listener of it opened now would first receive it: the last snapshot of an open
+ * listener (null for a missing document), else undefined.
+ */
+export function peekDoc<C extends CollectionName>(collection: C, id: string): Collection[C] | null | undefined {
+  const last = sharedListeners().peek(collection, id);
+  if (!last) return undefined;
+  return last.doc ? snapshotDoc<Collection[C]>(last.doc) : null;
+}
+
 /** Closes the documents held by `holdDoc` (another account signed in); readers open theirs afresh. */
 export function releaseHeldDocs(): void {
   sharedListeners().releaseHeld();
@@ -111,7 +130,7 @@ export function onDoc<C extends CollectionName>(
   return sharedListeners().listen(
     collection,
     id,
-    (stored) => callback({ doc: stored ? fromSnapshot<Collection[C]>(stored) : null }),
+    (stored) => callback({ doc: stored ? snapshotDoc<Collection[C]>(stored) : null }),
     (error) => callback({ doc: null, error }),
   );
 }

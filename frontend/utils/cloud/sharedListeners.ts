@@ -25,6 +25,11 @@ type Entry = {
 export type SharedListeners = {
   /** Same contract as the binding's `listen`: snapshots, then at most one error; returns the stop. */
   listen: Listen;
+  /**
+   * The last snapshot of a document whose listener is open and well, if one has come: what a new
+   * listener of it would be handed at once. undefined when there is none.
+   */
+  peek(collection: string, id: string): { doc: StoredDoc | null } | undefined;
   /** Keeps the document's listener open for `ms` milliseconds (opening it when none is). */
   hold(collection: string, id: string, ms: number): void;
   /**
@@ -100,6 +105,10 @@ export function createSharedListeners(open: Listen): SharedListeners {
         if (!entry.subscribers.delete(subscriber)) return;
         closeIfUnused(key, entry);
       };
+    },
+    peek(collection, id) {
+      const entry = entries.get(keyOf(collection, id));
+      return entry && !entry.failure ? entry.last : undefined;
     },
     hold(collection, id, ms) {
       const [key, entry] = entryFor(collection, id);

@@ -6,6 +6,7 @@ import type { CurrentUser } from "@/utils/auth/currentUser";
 import { setCloudBinding } from "./binding";
 import { createFakeCloud, type FakeCloud } from "./fake";
 import { useDoc } from "./useDoc";
+import { onDoc } from "./db";
 
 let fake: FakeCloud;
 beforeEach(() => {
@@ -111,5 +112,36 @@ describe("useDoc", () => {
     view.setUser(null);
     expect(view.result.current).toEqual([null, "error"]);
     expect(fake.listenerCount("facilities", "a")).toBe(0);
+  });
+});
+
+describe("useDoc with a listener of the document open already", () => {
+  it.each([
+    ["at its first render with a known user", undefined, "b"],
+    ["when its id changes to that document", "a", "b"],
+  ])("hands out the open listener's snapshot %s, with success, and keeps that very object", async (_name, firstId, heldId) => {
+    fake.setDoc("facilities", "a", { title: "A" });
+    fake.setDoc("facilities", "b", { title: "B" });
+    const stop = onDoc("facilities", heldId, () => undefined);
+    await flush();
+    const view = renderDoc({ user: operator, id: firstId ?? heldId });
+    await flush();
+    if (firstId) view.rerender({ id: heldId });
+    const first = view.result.current;
+    expect(first).toEqual([{ id: "b", title: "B" }, "success"]);
+    await flush();
+    expect(view.result.current[0]).toBe(first[0]);
+    stop();
+  });
+
+  it("not from a listener opened under another account: the previous document stays, loading", async () => {
+    fake.setDoc("facilities", "a", { title: "A" });
+    const view = renderDoc({ user: operator, id: "a" });
+    await flush();
+    // The old account's listener is still open while the new account's first render runs.
+    const stillOpen = onDoc("facilities", "a", () => undefined);
+    view.setUser({ id: "u2", email: "b@x.test", isAdmin: false });
+    expect(view.result.current[1]).toBe("loading");
+    stillOpen();
   });
 });
