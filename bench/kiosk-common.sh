@@ -3,7 +3,8 @@
 # port, a host with that page, the demo content, sign-in with xdotool, CPU of a process session.
 # Needs: src (the repository), work (a scratch folder), build (the C++ build folder with localcloud).
 # BASELINE_SRC (optional): another source tree (a worktree of an earlier commit, with its
-# frontend/node_modules) built the same way into kc_baseline_exe, to measure before and after in one run.
+# frontend/node_modules) built the same way into kc_baseline_exe, to measure before and after in one run;
+# BASELINE_BUILD (optional) keeps its C++ build folder between runs.
 kc_say() { echo "$(basename "$(dirname "$0")"): $*" >&2; }
 kc_fail() { kc_say "$*"; exit 1; }
 kc_wait_for() {
@@ -42,7 +43,7 @@ kc_setup() {
   kc_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   kc_exe=$(kc_build_kiosk "$src" "$work/page" "$build/kiosk-bench-host") || exit 1
   if [ -n "${BASELINE_SRC:-}" ]; then
-    kc_baseline_exe=$(kc_build_kiosk "$(readlink -f "$BASELINE_SRC")" "$work/baseline-page" "$work/baseline-host") || exit 1
+    kc_baseline_exe=$(kc_build_kiosk "$(readlink -f "$BASELINE_SRC")" "$work/baseline-page" "${BASELINE_BUILD:-$work/baseline-host}") || exit 1
   fi
   export LOCALCLOUD_DEMO_OPERATOR_PASSWORD=operator-bench LOCALCLOUD_DEMO_ADMIN_PASSWORD=admin-bench
   "$src/demo/generate-media.sh" "$work/seed" >/dev/null || kc_fail "the demo seed could not be generated"
