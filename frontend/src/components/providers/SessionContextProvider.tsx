@@ -31,6 +31,12 @@ export function hideShownTool(): void {
   if (isToolActive()) hideActiveTool().catch((error: unknown) => console.error(error));
 }
 
+/**
+ * The kiosk reads every text in English. One function for the page's life: the screens hand it to
+ * memoised answers, which must not all be drawn again each time the session changes.
+ */
+const getEnglishValue = <T,>(text?: MultiLanguage<T> | null) => getLanguageValue(text, "en");
+
 export function SessionContextProvider({ cache = false, ...props }: SessionContextProviderProps) {
   return cache ? <MirroredSession {...props} /> : <MemorySession {...props} />;
 }
@@ -121,7 +127,7 @@ function SessionState({ children, preview = false, initial, persist }: SessionSt
   const value = useMemo<ISessionContext>(() => ({
     ...state,
     language: "en",
-    getLanguageValue: <T,>(text?: MultiLanguage<T> | null) => getLanguageValue(text, "en"),
+    getLanguageValue: getEnglishValue,
     preview,
     startSession,
     endSession,

@@ -1,7 +1,6 @@
 // One question in its panel: title, help line with "Select all", and the answers.
 import { memo, type Dispatch, type SetStateAction } from "react";
 import type { SessionTrait } from "@/types/common";
-import { useSession } from "@/src/components/providers/SessionContext";
 import { SCheckbox, SText, SView } from "@/src/components/scaled";
 import { useAnswerToggles } from "@/src/components/trait-selection/useTraits";
 import { getSelectAllState, type TraitWithValues } from "@/src/utils/traits";
@@ -40,11 +39,15 @@ export interface StepContentProps {
   /** This question's share of the working selections, a new list only when its content changes. */
   answers: SessionTrait[];
   setSelections: Dispatch<SetStateAction<SessionTrait[]>>;
+  /** The session's text reader (one function for the page's life). */
+  getLanguageValue: TraitSelectorProps["getLanguageValue"];
 }
 
-/** One question: drawn again only when its group or its answers change. */
-export const StepContent = memo(function StepContent({ group, answers, setSelections }: StepContentProps) {
-  const { getLanguageValue } = useSession();
+/**
+ * One question: drawn again only when its group or its answers change. It reads nothing from the
+ * session itself, so a step taken elsewhere (Next, Back) does not draw every question again.
+ */
+export const StepContent = memo(function StepContent({ group, answers, setSelections, getLanguageValue }: StepContentProps) {
   const { onSelect, onSelectAll } = useAnswerToggles(group, setSelections);
   return (
     <SView gap={10} flex={1} minH={0} overflow="hidden" data-part="question">

@@ -120,6 +120,22 @@ describe("question screen", () => {
     expect(gridRenders.get("Role")).toBe(1);
   });
 
+  it.each([
+    { step: "Next", take: () => fireEvent.click(button("Next")), moved: "Colour" },
+    { step: "Back", take: () => fireEvent.click(button("Back")), moved: "Role", before: () => fireEvent.click(button("Next")) },
+  ])("$step slides the panels without drawing any question's answers again", async ({ take, moved, before }) => {
+    mount();
+    await tick(0);
+    tapValue("Role", "Student");
+    before?.();
+    await tick(1000);
+    gridRenders.clear();
+    take();
+    await tick(1000);
+    expect(positionOf(moved)).toBe("current");
+    expect(Object.fromEntries(gridRenders)).toEqual({});
+  });
+
   it("a background value fades in at once over the one before; the one before goes 400 ms later", async () => {
     const { probe } = mount();
     act(() => probe.session.updateRouteSteps([traitStep(1), traitStep(2)]));

@@ -9,7 +9,7 @@ import { SView } from "@/src/components/scaled";
 import { getPanelAnswers, makeTraitPanels, type IFormStep, type StepPosition, type TraitWithValues } from "@/src/utils/traits";
 import { AnimatedPanel } from "./AnimatedPanel";
 import { InputTraitSteps } from "./InputTraitSteps";
-import { StepContent } from "./StepContent";
+import { StepContent, type StepContentProps } from "./StepContent";
 import { TraitSelectionDone } from "./TraitSelectionDone";
 
 export interface TraitStepProps {
@@ -57,12 +57,13 @@ interface QuestionPanelProps {
   group: TraitWithValues;
   answers: SessionTrait[];
   setSelections: Dispatch<SetStateAction<SessionTrait[]>>;
+  getLanguageValue: StepContentProps["getLanguageValue"];
 }
 
-const QuestionPanel = memo(function QuestionPanel({ panelKey, position, group, answers, setSelections }: QuestionPanelProps) {
+const QuestionPanel = memo(function QuestionPanel({ panelKey, position, group, answers, setSelections, getLanguageValue }: QuestionPanelProps) {
   return (
     <AnimatedPanel position={position} data-key={panelKey}>
-      <StepContent group={group} answers={answers} setSelections={setSelections} />
+      <StepContent group={group} answers={answers} setSelections={setSelections} getLanguageValue={getLanguageValue} />
     </AnimatedPanel>
   );
 });
@@ -77,7 +78,7 @@ const DonePanel = memo(function DonePanel({ position, show }: { position: StepPo
 
 export function TraitStep({ selections, setSelections }: TraitStepProps) {
   const { templateDocs } = useVeltranoConfig();
-  const { routeSteps } = useSession();
+  const { routeSteps, getLanguageValue } = useSession();
   const panels = useMemo(() => makeTraitPanels(templateDocs, routeSteps), [templateDocs, routeSteps]);
   const answers = usePanelAnswers(panels, selections);
   const show = useDoneShown();
@@ -92,6 +93,7 @@ export function TraitStep({ selections, setSelections }: TraitStepProps) {
           group={panel.group}
           answers={answers.get(panel.key)!}
           setSelections={setSelections}
+          getLanguageValue={getLanguageValue}
         />
       ))}
       <InputTraitSteps />
