@@ -30,11 +30,21 @@ std::vector<std::string> string_list(const json& args, std::string_view key, std
     return out;
 }
 
+template <class T>
+json size_json(T width, T height) {
+    return json{{"width", width}, {"height", height}};
+}
+
+template <class T>
+json position_json(T x, T y) {
+    return json{{"x", x}, {"y", y}};
+}
+
 json monitor_json(const std::optional<monitor>& m) {
     if (!m) return nullptr;
     return json{{"name", m->name},
-                {"size", {{"width", m->width}, {"height", m->height}}},
-                {"position", {{"x", m->x}, {"y", m->y}}},
+                {"size", size_json(m->width, m->height)},
+                {"position", position_json(m->x, m->y)},
                 {"scaleFactor", m->scale_factor}};
 }
 
@@ -213,22 +223,22 @@ constexpr operation<plain_handler> window_operations[] = {
     {"inner_size",
      [](app& owner, invoke_message& msg) {
          const window_state s = facts_of(owner, msg).state;
-         msg.reply.resolve(json{{"width", s.inner_width}, {"height", s.inner_height}});
+         msg.reply.resolve(size_json(s.inner_width, s.inner_height));
      }},
     {"outer_size",
      [](app& owner, invoke_message& msg) {
          const window_state s = facts_of(owner, msg).state;
-         msg.reply.resolve(json{{"width", s.outer_width}, {"height", s.outer_height}});
+         msg.reply.resolve(size_json(s.outer_width, s.outer_height));
      }},
     {"inner_position",
      [](app& owner, invoke_message& msg) {
          const window_state s = facts_of(owner, msg).state;
-         msg.reply.resolve(json{{"x", s.inner_x}, {"y", s.inner_y}});
+         msg.reply.resolve(position_json(s.inner_x, s.inner_y));
      }},
     {"outer_position",
      [](app& owner, invoke_message& msg) {
          const window_state s = facts_of(owner, msg).state;
-         msg.reply.resolve(json{{"x", s.outer_x}, {"y", s.outer_y}});
+         msg.reply.resolve(position_json(s.outer_x, s.outer_y));
      }},
 };
 
@@ -271,7 +281,7 @@ constexpr operation<plain_handler> webview_operations[] = {
     {"webview_position",
      [](app& owner, invoke_message& msg) {
          const webview_info info = target_webview(owner, msg);
-         msg.reply.resolve(json{{"x", info.x}, {"y", info.y}});
+         msg.reply.resolve(position_json(info.x, info.y));
      }},
     {"webview_size",
      [](app& owner, invoke_message& msg) {
@@ -279,10 +289,10 @@ constexpr operation<plain_handler> webview_operations[] = {
          if (info.fills_window) {
              const auto state = owner.ui().window_state_impl(info.window);
              const double scale = state && state->scale_factor > 0 ? state->scale_factor : 1;
-             return msg.reply.resolve(json{{"width", state ? state->inner_width / scale : 0},
-                                           {"height", state ? state->inner_height / scale : 0}});
+             return msg.reply.resolve(size_json(state ? state->inner_width / scale : 0.0,
+                                                state ? state->inner_height / scale : 0.0));
          }
-         msg.reply.resolve(json{{"width", info.width}, {"height", info.height}});
+         msg.reply.resolve(size_json(info.width, info.height));
      }},
 };
 
