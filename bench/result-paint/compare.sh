@@ -21,9 +21,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The earlier revision's front end, built with this tree's packages.
+# The earlier revision's front end, built with this tree's packages and benchmark page.
 mkdir -p "$work/base"
 git -C "$src" archive "$base_rev" frontend | tar -x -C "$work/base"
+# Both pages are measured by this tree's benchmark page.
+rm -rf "$work/base/frontend/tests/bench"
+cp -r "$src/frontend/tests/bench" "$work/base/frontend/tests/bench"
 ln -s "$src/frontend/node_modules" "$work/base/frontend/node_modules"
 "$src/demo/generate-media.sh" "$work/seed" >/dev/null
 for side in base new; do

@@ -37,7 +37,8 @@ try {
     page.on("pageerror", fail);
   });
   await page.goto(`http://127.0.0.1:${server.address().port}/?rounds=${rounds}`);
-  const timeout = new Promise((_, fail) => setTimeout(() => fail(new Error("no figures within 180 s")), 180_000));
+  // Unreferenced, so that the process ends as soon as the figures are in.
+  const timeout = new Promise((_, fail) => setTimeout(() => fail(new Error("no figures within 180 s")), 180_000).unref());
   console.log(await Promise.race([line, timeout]));
 } finally {
   await browser.close();

@@ -78,7 +78,11 @@ async function completePaint(root: () => Element | null, expected = 0, settle = 
   for (;;) {
     const now = await frame();
     const el = root();
-    if (!el) { since = undefined; continue; }
+    if (!el) {
+      if (trace) console.log(`frame ${Math.round(now)} nothing drawn yet`);
+      since = undefined;
+      continue;
+    }
     const images = [...el.querySelectorAll("img")];
     const backgrounds = backgroundsOf(el).map(({ url }) => url);
     const states = await Promise.all([
@@ -145,7 +149,9 @@ function BenchPage({ bench, rounds }: { bench: Bench; rounds: number }) {
       await frame();
       await frame();
       const start = performance.now();
+      if (trace) console.log(`start ${Math.round(start)} ${next.mode}`);
       flushSync(() => setShown(next));
+      if (trace) console.log(`committed after ${Math.round(performance.now() - start)} ms`);
       return (await completePaint(find, expected, settle)) - start;
     };
     const view = () => document.querySelector("[data-view=result]");
@@ -167,6 +173,8 @@ function BenchPage({ bench, rounds }: { bench: Bench; rounds: number }) {
         }
       }
       console.log(`result-paint ${JSON.stringify({ ...figures, images: content.images.length + content.backgrounds.length })}`);
+      // The result stays on the screen afterwards, to be looked at.
+      flushSync(() => setShown({ mode: "result" }));
     })();
   }, []); // eslint-disable-line react-hooks/exhaustive-deps
 
