@@ -156,16 +156,21 @@ export const GlassBackdrop = memo(function GlassBackdrop({ tinted = false }: Gla
     >
       {placement && (
         <motion.div
-          style={{
-            position: "absolute",
-            left: placement.frame.x,
-            top: placement.frame.y,
-            width: placement.frame.width,
-            height: placement.frame.height,
-            transform: frame?.counter,
-            // Its own layer, so that the counter-move is the compositor's and the blur is drawn once.
-            willChange: frame ? "transform" : undefined,
-          }}
+          style={
+            frame
+              ? {
+                position: "absolute",
+                left: placement.frame.x,
+                top: placement.frame.y,
+                width: placement.frame.width,
+                height: placement.frame.height,
+                transform: frame.counter,
+                // Its own layer, so that the counter-move is the compositor's and the blur is drawn once.
+                willChange: "transform",
+              }
+              // Nothing to undo: the host's own box (WebKit draws a filtered copy inside a box of no size unfiltered).
+              : { position: "absolute", inset: 0 }
+          }
         >
           <div
             style={{
