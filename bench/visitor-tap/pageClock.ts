@@ -17,7 +17,7 @@ export type PageRecord = {
   tap: number | null;
   /** Time of the click, i.e. the pointer's release (Next acts on it). */
   click: number | null;
-  /** When the click's task (the handlers, the screen's render and effects) had run. */
+  /** When the click had reached its last listener: Next's handler and the screen's render had run. */
   clickWorkDone: number | null;
   /** Whether a background picture of the question screen changed role (it then fades for 400 + 400 ms). */
   backgroundChanged: boolean;
@@ -62,17 +62,14 @@ const onDown = (event) => {
   // Event times are on the performance clock in this engine; an older engine's epoch time is not.
   record.tap = Math.abs(event.timeStamp - now) < 1000 ? event.timeStamp : now;
 };
-const afterClick = new MessageChannel();
-afterClick.port1.onmessage = () => { record.clickWorkDone = performance.now(); afterClick.port1.close(); };
-const onClick = () => {
-  if (record.click !== null) return;
-  record.click = performance.now();
-  // Runs once the click's own task (Next's handler, the render it causes) is over.
-  afterClick.port2.postMessage(0);
-};
+const onClick = () => { if (record.click === null) record.click = performance.now(); };
+// The last listener the click reaches (the window, bubbling): Next's handler and the render it
+// causes (the library renders a tap's update at once, before the event goes on) are over.
+const onClickDone = () => { if (record.clickWorkDone === null) record.clickWorkDone = performance.now(); };
 addEventListener("pointerdown", onDown, true);
 addEventListener("mousedown", onDown, true);
 addEventListener("click", onClick, true);
+addEventListener("click", onClickDone, false);
 
 const close = (a, b) => Math.abs(a - b) < 0.002;
 const isIdentity = (transform) => {
@@ -130,6 +127,7 @@ const finish = () => {
   removeEventListener("pointerdown", onDown, true);
   removeEventListener("mousedown", onDown, true);
   removeEventListener("click", onClick, true);
+  removeEventListener("click", onClickDone, false);
 };
 const channel = new MessageChannel();
 let frameTime = 0;
