@@ -2,7 +2,8 @@
 // once, then SOAK_SESSIONS sessions (default 100; `make soak` runs 1000) alternate three routes:
 // an answer and End Session; two questions and End Session; a tap and the inactivity timers
 // (shortened through the test timer setting) ending the session. Every SOAK_EVERY sessions (50) the
-// host's UI process and its web content process are sampled (RSS and PSS). In a run of more than
+// host's UI process and its web content process are sampled (RSS and PSS, the lowest of
+// SOAK_READINGS readings a second apart, on the attract screen). In a run of more than
 // 100 sessions memory may not grow by more than 5 % from the sample after the first 100 sessions to
 // the last one (the first 100 warm the page up); every run checks that each session comes back to
 // the attract screen in the same two processes and that the page logs no console error. The curve
@@ -20,6 +21,8 @@ const every = Number(process.env.SOAK_EVERY ?? 50);
 /** Growth is measured from the sample after the first 100 sessions (warm-up); shorter runs only print it. */
 const baselineAt = 100;
 const timerScaleKey = "veltrano-test-timer-scale";
+/** Readings a second apart at each sample; the lowest counts. */
+const readings = Number(process.env.SOAK_READINGS ?? 5);
 
 type Sample = { session: number; uiRss: number; uiPss: number; webRss: number; webPss: number };
 
@@ -113,14 +116,25 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
     const errorsBefore = consoleErrors(kiosk.log()).length;
     const processes = kioskProcesses(kiosk.hostPid!);
     const samples: Sample[] = [];
-    const sample = (session: number) => {
-      const ui = memoryOf(processes.ui);
-      const web = memoryOf(processes.web);
+    // The web process's JavaScript heap swings by some 100 MB between collections, so one reading
+    // lands anywhere in that swing: the lowest of a few readings a second apart, at rest on the
+    // attract screen, is what the process keeps (a leak raises the lowest reading as well).
+    const lowest = async (pid: number) => {
+      let low = memoryOf(pid);
+      for (let i = 1; i < readings; i++) {
+        await new Promise((ok) => setTimeout(ok, 1000));
+        const now = memoryOf(pid);
+        low = { rss: Math.min(low.rss, now.rss), pss: Math.min(low.pss, now.pss) };
+      }
+      return low;
+    };
+    const sample = async (session: number) => {
+      const [ui, web] = await Promise.all([lowest(processes.ui), lowest(processes.web)]);
       const row = { session, uiRss: ui.rss, uiPss: ui.pss, webRss: web.rss, webPss: web.pss };
       samples.push(row);
       console.log(`soak: after ${session} sessions: UI RSS ${ui.rss} kB PSS ${ui.pss} kB; web RSS ${web.rss} kB PSS ${web.pss} kB`);
     };
-    sample(0);
+    await sample(0);
     for (let session = 1; session <= sessions; session++) {
       try {
         await startSession(driver);
@@ -129,7 +143,7 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
         xScreenshot(rig.display.display, `soak-failed-${session}`);
         throw new Error(`session ${session}: ${String(error)}`);
       }
-      if (session % every === 0) sample(session);
+      if (session % every === 0) await sample(session);
     }
     // The same processes served every session.
     expect(kioskProcesses(kiosk.hostPid!)).toEqual(processes);
