@@ -11,6 +11,7 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -26,6 +27,15 @@ def main(argv):
     child = subprocess.Popen(rest[split + 1:], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                              start_new_session=True)
     first_ms = last_ms = None
+    # Also when the command goes quiet: the time bound ends its session.
+    def end_session():
+        try:
+            os.killpg(child.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    watchdog = threading.Timer(timeout, end_session)
+    watchdog.daemon = True
+    watchdog.start()
     try:
         for raw in child.stderr:
             line = raw.decode("utf-8", "replace")
@@ -39,6 +49,7 @@ def main(argv):
             if now > timeout * 1000:
                 break
     finally:
+        watchdog.cancel()
         try:
             os.killpg(child.pid, signal.SIGTERM)
         except ProcessLookupError:

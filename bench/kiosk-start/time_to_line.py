@@ -10,6 +10,7 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -25,6 +26,15 @@ def main(argv):
     start = time.monotonic()
     child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
     found = None
+    # Also when the command goes quiet: the time bound ends its session.
+    def end_session():
+        try:
+            os.killpg(child.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    watchdog = threading.Timer(timeout, end_session)
+    watchdog.daemon = True
+    watchdog.start()
     try:
         for raw in child.stderr:
             if pattern in raw.decode("utf-8", "replace"):
@@ -33,6 +43,7 @@ def main(argv):
             if time.monotonic() - start > timeout:
                 break
     finally:
+        watchdog.cancel()
         try:
             os.killpg(child.pid, signal.SIGTERM)
         except ProcessLookupError:

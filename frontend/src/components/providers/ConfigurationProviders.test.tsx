@@ -77,6 +77,20 @@ describe("configuration and loading", () => {
     expect(cached).toMatchObject({ _version: 1, workspace: { id: "w1" }, facility: { id: "f1" }, templateDocs: { template: { id: "t1" } } });
   });
 
+  it("a new version of the facility naming another template brings that template, and a run on it", async () => {
+    cloud.setDoc("templates", "t2", { title: "T2", workspaceId: "w1", traitMap: {}, layoutMap: {}, ...stamps });
+    const seen = renderStack();
+    await act(async () => seen.config.updateWorkspace("w1"));
+    await act(async () => seen.config.updateFacility("f1"));
+    await settle();
+    expect(seen.config.baseTemplate?.id).toBe("t1");
+    await act(async () => cloud.setDoc("facilities", "f1", { title: "F", workspaceId: "w1", template: { id: "t2" }, ...stamps }));
+    await settle();
+    expect(seen.config.baseTemplate?.id).toBe("t2");
+    expect(seen.config.templateDocs?.template.id).toBe("t2");
+    expect(seen.loading.status).toBe("done");
+  });
+
   it("a change of the facility's overrides starts a run; a branding edit does not stick the status", async () => {
     const seen = renderStack();
     await act(async () => seen.config.updateWorkspace("w1"));

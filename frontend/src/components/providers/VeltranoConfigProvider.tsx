@@ -51,10 +51,17 @@ export function VeltranoConfigProvider({ children, cache = true }: { children: R
   const [liveFacility] = useDoc("facilities", facilityId);
   const [liveTemplate, templateStatus] = useDoc("templates", templateId);
 
-  // A new version of the facility brings the template id back to the facility's template.
-  useEffect(() => {
-    if (liveFacility) setTemplateId((chosen) => followTemplateId(chosen, liveFacility));
-  }, [liveFacility]);
+  // A new version of the facility brings the template id back to the facility's template. Taken
+  // while rendering (React renders this provider again at once, before anything below it), so the
+  // template's document is asked for in the same pass that brought the facility, not one later.
+  const [followedFacility, setFollowedFacility] = useState<typeof liveFacility>(undefined);
+  if (liveFacility !== followedFacility) {
+    setFollowedFacility(liveFacility);
+    if (liveFacility) {
+      const next = followTemplateId(templateId, liveFacility);
+      if (next !== templateId) setTemplateId(next);
+    }
+  }
 
   const baseTemplate = deriveBaseTemplate({
     templateId, live: liveTemplate, status: templateStatus, facility: liveFacility,
