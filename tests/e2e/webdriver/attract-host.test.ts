@@ -9,13 +9,13 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { By, type WebDriver } from "selenium-webdriver";
 import { admin, type Kiosk, type Rig, startRig, waitFor, windowShapes, xScreenshot } from "./harness";
 import { byButton, pickDemoFacility, pickFromMenu, pickWorkspace, pressDone, signIn, visible, waitForText, xpathLiteral } from "./steps";
+import { closeFeedbackBy, closeShortcut, openFeedback, openShortcut, shortcutShown } from "./footerSteps";
 
 const sleep = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
 
 const present = async (driver: WebDriver, css: string) => (await driver.findElements(By.css(css))).length > 0;
 const videoPlaying = (driver: WebDriver) => driver.executeScript<boolean>(
   "const v = document.querySelector('[data-testid=screensaver-video] video'); return !!v && v.currentTime > 0 && !v.paused && v.muted && v.loop");
-const feedbackOpen = async (driver: WebDriver) => (await driver.findElement(byButton("Feedback")).getAttribute("aria-expanded")) === "true";
 const highlighted = async (driver: WebDriver) => (await driver.findElement(byButton("End Session")).getAttribute("data-highlighted")) !== null;
 
 /** Done, then the cover for about 5 s, then the muted loop over it, as large as the window allows. */
@@ -79,13 +79,11 @@ for (const screen of screens) {
     test("a tap starts a session on the first question; the feedback code opens and a tap outside closes it", async () => {
       await tapAttract(driver);
       await visible(driver, By.css("[data-testid=customer-logo]"), "the logo");
-      await (await visible(driver, byButton("Feedback"), "the feedback button")).click();
-      await waitForText(driver, "Scan with your device to provide feedback.");
+      await openFeedback(driver);
       await sleep(500);
       picture("feedback");
       // A tap outside closes it.
-      await (await visible(driver, byParagraph("Tell us about yourself"), "the question")).click();
-      await waitFor("the popover to close", async () => !(await feedbackOpen(driver)), 10_000);
+      await closeFeedbackBy(driver, byParagraph("Tell us about yourself"), "the question");
     });
 
     test("End Session keeps its look on the first question once idle and turns primary on the second", async () => {
@@ -111,13 +109,10 @@ for (const screen of screens) {
     });
 
     test("the shortcut shows the template's layout over the screen; Done closes it", async () => {
-      await (await visible(driver, byButton("Shortcut"), "the shortcut button")).click();
-      await visible(driver, By.css("[data-testid=shortcut-overlay]"), "the shortcut overlay");
-      await waitForText(driver, "Highlights");
+      await openShortcut(driver, "Highlights");
       await sleep(800);
       picture("shortcut");
-      await (await visible(driver, byButton("Done"), "Done")).click();
-      await waitFor("the overlay to go", async () => !(await present(driver, "[data-testid=shortcut-overlay]")), 10_000);
+      await closeShortcut(driver);
     });
 
     test("End Session returns to the attract screen, cover first, the shortcut off", async () => {
@@ -125,7 +120,7 @@ for (const screen of screens) {
       await visible(driver, By.css("[data-testid=screensaver]"), "the attract screen");
       await sleep(1000);
       expect(await present(driver, "[data-testid=screensaver-video]")).toBe(false);
-      expect(await present(driver, "[data-testid=shortcut-overlay]")).toBe(false);
+      expect(await shortcutShown(driver)).toBe(false);
       picture("ended");
     });
 
