@@ -8,10 +8,10 @@
 // With BASELINE_GALLERY (another revision's built gallery) the slide is measured on both, page
 // loads alternating, and printed side by side; BASELINE_HOST is that revision's host figures file,
 // BASELINE_NAME its name in the table.
-import { readFileSync, statSync, existsSync } from "node:fs";
-import { createServer } from "node:http";
+import { readFileSync, existsSync } from "node:fs";
 import { createRequire } from "node:module";
-import { extname, join } from "node:path";
+import { join } from "node:path";
+import { serveFolder } from "../serve-folder.mjs";
 
 const [gallery, tapsArg, hostFile] = process.argv.slice(2);
 const taps = Number(tapsArg ?? 40);
@@ -22,22 +22,11 @@ const slideLoads = Number(process.env.SLIDE_LOADS ?? (baselineGallery ? 2 : 1));
 const require = createRequire(join(process.cwd(), "package.json"));
 const { chromium } = require("playwright-core");
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2", ".ttf": "font/ttf", ".png": "image/png" };
 /** Serves a built gallery on a loopback port; resolves to the question screen's address. */
 async function serve(root) {
-  const server = createServer((req, res) => {
-    let file = join(root, decodeURIComponent(new URL(req.url, "http://x").pathname));
-    try {
-      if (statSync(file).isDirectory()) file = join(file, "index.html");
-      res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-      res.end(readFileSync(file));
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-  servers.push(server);
-  return `http://127.0.0.1:${server.address().port}/gallery/?section=trait-selection`;
+  const served = await serveFolder(root);
+  servers.push(served);
+  return `${served.url}/gallery/?section=trait-selection`;
 }
 const servers = [];
 const base = await serve(gallery);
@@ -154,5 +143,5 @@ try {
   console.log(`  ratio, tap by tap (median): ${f(ratio)}   target <= 2: ${ratio <= 2 ? "met" : "NOT met"}`);
 } finally {
   await browser.close();
-  for (const server of servers) server.close();
+  for (const served of servers) served.close();
 }
