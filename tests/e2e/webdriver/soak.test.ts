@@ -4,7 +4,7 @@
 // (shortened through the test timer setting) ending the session. Every SOAK_EVERY sessions (50) the
 // host's UI process and its web content process are sampled (RSS and PSS, the lowest of
 // SOAK_READINGS readings a second apart, on the attract screen). In a run of more than
-// 100 sessions memory may not grow by more than 5 % from the sample after the first 100 sessions to
+// 100 sessions RSS may not grow by more than 5 % from the sample after the first 100 sessions to
 // the last one (the first 100 warm the page up); every run checks that each session comes back to
 // the attract screen in the same two processes and that the page logs no console error. The curve
 // is printed and kept as soak-memory.csv in the output folder.
@@ -159,9 +159,15 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
     const base = samples.find((s) => s.session === baselineAt);
     const last = samples[samples.length - 1];
     if (!base || last === base) return;
+    // PSS shares each library page among the processes that map it, so it rises when other WebKit
+    // processes on the machine end (a UI process at +0.2 % RSS read +23.6 % PSS): printed, and the
+    // rule is held on RSS, which only this process moves.
     for (const key of ["uiRss", "uiPss", "webRss", "webPss"] as const) {
       const growth = (last[key] - base[key]) / base[key];
       console.log(`soak: ${key} from session ${base.session} to ${last.session}: ${(growth * 100).toFixed(1)} %`);
+    }
+    for (const key of ["uiRss", "webRss"] as const) {
+      const growth = (last[key] - base[key]) / base[key];
       expect(growth, `${key} grew from ${base[key]} kB to ${last[key]} kB`).toBeLessThanOrEqual(0.05);
     }
   });
