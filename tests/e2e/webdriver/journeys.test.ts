@@ -141,6 +141,7 @@ async function offlineWalk(label: string) {
   await tapAnswer(driver, "Sunset");
   await tapWhenFree(await visible(driver, byButton("Next"), "Next"), "Next");
   await resultShown(`${label}-result`);
+  await recorded(["Who are you visiting as?: Educator", "What interests you?: Space", "Pick a look for your tour: Sunset"]);
   const { pictures, backgrounds } = await picturesFromDisk();
   const cloudPort = rig.cloud.host.split(":")[1];
   expect(pictures.filter((picture) => !picture.ok)).toEqual([]);
