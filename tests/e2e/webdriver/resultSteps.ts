@@ -61,7 +61,14 @@ export async function playVideoDialog(driver: WebDriver, keyPath: string): Promi
     if (!element) return undefined;
     const state = (await driver.executeScript("return [arguments[0].paused, arguments[0].currentTime]", element)) as [boolean, number];
     return !state[0] && state[1] > 0.5 && element;
-  }, 90_000);
+  }, 90_000).catch(async (error: unknown) => {
+    // Say where it stands: a stall (time stuck, data short) reads differently from a video never started.
+    const state = await driver.executeScript(`const v = arguments[0].querySelector("video");
+      return v && { paused: v.paused, currentTime: v.currentTime, readyState: v.readyState, networkState: v.networkState,
+        buffered: [...Array(v.buffered.length).keys()].map((i) => [v.buffered.start(i), v.buffered.end(i)]),
+        error: v.error && v.error.code, src: v.currentSrc }`, content).catch(() => undefined);
+    throw new Error(`${String(error)}; the video: ${JSON.stringify(state)}`);
+  });
   expect(await content.findElements(By.css(".react-player__preview"))).toHaveLength(0);
   const before = Number(await driver.executeScript("return arguments[0].currentTime", video));
   await waitFor("the video to go on playing", async () =>
