@@ -61,15 +61,21 @@ export async function waitFor<T>(what: string, probe: () => Promise<T | undefine
 }
 
 /** A loopback port that was free a moment ago. */
-export function freePort(): Promise<number> {
-  return new Promise((ok, fail) => {
-    const server = createServer();
-    server.once("error", fail);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address() as { port: number };
-      server.close(() => ok(port));
+/**
+ * A free loopback port below the system's range for outgoing connections (32768 and up): a port of
+ * that range, freed while a cloud restarts on it, can be taken meanwhile by any outgoing connection.
+ */
+export async function freePort(): Promise<number> {
+  for (let attempt = 0; attempt < 200; attempt++) {
+    const port = 20_000 + Math.floor(Math.random() * 12_000);
+    const free = await new Promise<boolean>((ok) => {
+      const server = createServer();
+      server.once("error", () => ok(false));
+      server.listen(port, "127.0.0.1", () => server.close(() => ok(true)));
     });
-  });
+    if (free) return port;
+  }
+  throw new Error("no free loopback port between 20000 and 32000");
 }
 
 const alive = (pid: number | undefined) => {
