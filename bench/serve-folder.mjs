@@ -3,7 +3,7 @@
 // for the folder, a missing file answers 404.
 import { readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
-import { extname, join } from "node:path";
+import { extname, join, resolve, sep } from "node:path";
 
 const types = {
   ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css", ".json": "application/json",
@@ -12,9 +12,13 @@ const types = {
 };
 
 export async function serveFolder(root) {
+  const base = resolve(root);
   const server = createServer((req, res) => {
-    let file = join(root, decodeURIComponent(new URL(req.url, "http://x").pathname));
+    let file;
     try {
+      file = join(base, decodeURIComponent(new URL(req.url, "http://x").pathname));
+      // An encoded "../" survives the address's own normalising: nothing outside the folder is served.
+      if (file !== base && !file.startsWith(base + sep)) throw new Error("outside the folder");
       if (statSync(file).isDirectory()) file = join(file, "index.html");
       res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
       res.end(readFileSync(file));
