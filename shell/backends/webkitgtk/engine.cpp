@@ -75,11 +75,6 @@ public:
             "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
         m_context = webkit_web_context_new_with_website_data_manager(manager);
         g_object_unref(manager);
-        // One page that never navigates and draws from compiled-in assets and local files. Under the
-        // default browser cache model the web process grew with every visitor session (1-2 MB for a
-        // session ended by the time-out dialog) and never came back down; the document-viewer model
-        // keeps no memory or back/forward cache, and the process stays level over long runs.
-        webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
         webkit_security_manager_register_uri_scheme_as_secure(security, "app");
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
