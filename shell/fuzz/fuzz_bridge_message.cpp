@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.replace(at, 6, tokens[who]);
     int answers = 0;
     app->on_page_message(senders[who].webview, senders[who].url, text, [&](const std::string&) { ++answers; });
-    ui.drain();
+    // Some operations answer from a task thread (the update check, file work): wait for the answer.
+    ui.drain_until([&] { return answers > 0; });
     ui.scripts.clear();
     ui.windows.clear();
     ui.webviews.clear();
