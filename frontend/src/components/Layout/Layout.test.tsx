@@ -186,7 +186,8 @@ describe("action dialogs", () => {
     // The close icon sits inside the dialog: its tap must not reach the node and open it again.
     await userEvent.click(bar.querySelector<HTMLElement>("[data-icon=close]")!);
     expect(screen.queryByTestId("kind 2/4")).toBeNull();
-    expect(dialog()).toBeNull();
+    // The dialog's box leaves after its closing animation, a moment later on a busy machine.
+    await waitFor(() => expect(dialog()).toBeNull());
   });
 
   it("opens a dialog only for the type dialog", async () => {
