@@ -74,4 +74,25 @@ describe("VideoPlayer", () => {
     rerender(<VideoPlayer src="/clip.mp4" cover="/b.jpg" />);
     await waitFor(() => expect(preview()?.querySelector("img")).toHaveAttribute("src", "/b.jpg"));
   });
+
+  // A <video> taken off the page with its src kept its decoding pipeline in the web view: one for
+  // every attract screen video played.
+  it.each<[string, boolean, (api: { rerender: (ui: React.ReactElement) => void; unmount: () => void }) => void]>([
+    ["the player leaves the page", true, ({ unmount }) => unmount()],
+    ["the cover comes back in its place", true, ({ rerender }) => rerender(<VideoPlayer src="/clip.mp4" cover="/cover.jpg" playing />)],
+    ["its parent draws it again", false, ({ rerender }) => rerender(<VideoPlayer src="/clip.mp4" playing />)],
+  ])("when %s, the video lets go of its source: %s", async (_name, released, change) => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => Promise.resolve());
+    const pause = vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
+    const load = vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
+    const api = renderWithKit(<VideoPlayer src="/clip.mp4" playing />);
+    await waitFor(() => expect(video()).not.toBeNull());
+    const shown = video()!;
+    change(api);
+    await new Promise((ok) => setTimeout(ok, 50));
+    expect(shown.hasAttribute("src")).toBe(!released);
+    expect(load.mock.contexts.includes(shown)).toBe(released);
+    if (released) expect(pause.mock.contexts).toContain(shown);
+    for (const spy of [play, pause, load]) spy.mockRestore();
+  });
 });

@@ -1,4 +1,4 @@
-import { lazy, Suspense, useMemo, useRef, type ComponentProps, type CSSProperties } from "react";
+import { lazy, Suspense, useCallback, useMemo, useRef, type ComponentProps, type CSSProperties } from "react";
 import type ReactPlayerType from "react-player";
 
 // The player library is loaded on first use.
@@ -6,7 +6,7 @@ const ReactPlayer = lazy(() => import("react-player"));
 
 type CoverProps = Omit<ComponentProps<"img">, "src">;
 
-export type VideoPlayerProps = Omit<ComponentProps<typeof ReactPlayerType>, "src" | "light"> & {
+export type VideoPlayerProps = Omit<ComponentProps<typeof ReactPlayerType>, "src" | "light" | "ref"> & {
   src?: string;
   /** Preview image shown, with a play mark, until tapped. */
   cover?: string;
@@ -27,6 +27,17 @@ export function isSameCover(a: CoverProps | undefined, b: CoverProps | undefined
   const { style: styleA, ...restA } = a;
   const { style: styleB, ...restB } = b;
   return sameEntries(restA, restB) && sameEntries<CSSProperties>(styleA, styleB);
+}
+
+/**
+ * Lets a media element that leaves the page go of its resource. A <video> taken off the page keeps
+ * its source, and the web view kept the decoding pipeline behind it (threads and frame buffers, some
+ * 50 MB for the attract video) for every video played, long after the page had dropped the element.
+ */
+function releaseMedia(element: HTMLMediaElement): void {
+  element.pause();
+  element.removeAttribute("src");
+  element.load();
 }
 
 /**
@@ -51,9 +62,15 @@ export function VideoPlayer({ src, cover, coverProps, ...playerProps }: VideoPla
       ) : false,
     [cover, stableCoverProps],
   );
+  // One callback for the player's life: a new one would make the player hand its element over again.
+  const shown = useRef<HTMLVideoElement | null>(null);
+  const holdMedia = useCallback((element: HTMLVideoElement | null) => {
+    if (shown.current && shown.current !== element) releaseMedia(shown.current);
+    shown.current = element;
+  }, []);
   return (
     <Suspense fallback={null}>
-      <ReactPlayer src={src} light={preview} {...playerProps} />
+      <ReactPlayer src={src} light={preview} {...playerProps} ref={holdMedia} />
     </Suspense>
   );
 }
