@@ -2,14 +2,14 @@
 // content: sign-in, the settings screen's pickers, the loading run and its local copy of the
 // configuration, live changes of the facility, and saving the visitor settings.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchChromium, serveFolder } from "../browser/harness";
+import { launchChromium } from "../browser/harness";
 import {
-  admin, buildKiosk, generateDemoSeed, localcloudBin, operator, patchDoc, readDoc, seedCloud, seedDocs, seedFiles,
-  sha256, signIn, startCloud, storePathOf, type Cloud, type Doc,
+  admin, operator, patchDoc, readDoc, seedDocs, seedFiles, sha256, signIn, startKioskSite, storePathOf,
+  type Doc, type KioskSite,
 } from "./kiosk-support";
 
 /** Where the screenshots go, to be looked at by hand. */
@@ -17,10 +17,7 @@ const shots = process.env.KIOSK_SCREENSHOTS ?? join(tmpdir(), "kiosk-e2e-shots")
 const VIEWPORT = { width: 1366, height: 1024 };
 const LONG = 180_000;
 
-let work: string;
-let seed: string;
-let server: Awaited<ReturnType<typeof serveFolder>>;
-let cloud: Cloud;
+let kiosk: KioskSite;
 let browser: Browser;
 let context: BrowserContext;
 let page: Page;
@@ -56,19 +53,9 @@ async function waitUntilCached(ok: (cache: Cache) => boolean): Promise<Cache> {
 const ids = (docs: { id: string }[] | undefined) => (docs ?? []).map((doc) => doc.id).sort();
 
 beforeAll(async () => {
-  if (!existsSync(localcloudBin)) throw new Error(`localcloud binary not found at ${localcloudBin} (set LOCALCLOUD_BIN)`);
   mkdirSync(shots, { recursive: true });
-  work = mkdtempSync(join(tmpdir(), "kiosk-e2e-"));
-  seed = join(work, "seed");
-  const data = join(work, "data");
-  const site = join(work, "site");
-  mkdirSync(site);
-  generateDemoSeed(seed);
-  seedCloud(seed, data);
-  server = await serveFolder(site);
-  cloud = await startCloud(data, [server.url]);
-  buildKiosk(site, cloud.host);
-  adminToken = await signIn(cloud, admin);
+  kiosk = await startKioskSite("kiosk-e2e-");
+  adminToken = await signIn(kiosk.cloud, admin);
   browser = await launchChromium();
   context = await browser.newContext({ viewport: VIEWPORT });
   page = await context.newPage();
@@ -77,9 +64,7 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await browser?.close();
-  await cloud?.stop();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
+  await kiosk?.stop();
 });
 
 const doneButton = () => page.getByRole("button", { name: "Done" });
@@ -87,7 +72,7 @@ const doneButton = () => page.getByRole("button", { name: "Done" });
 // One kiosk session, step after step; each test builds on the one before (the file runs in order).
 describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
   test("the operator signs in and picks the demo facility; the loader reaches done", async () => {
-    await page.goto(`${server.url}/`);
+    await page.goto(`${kiosk.server.url}/`);
     await page.getByPlaceholder("Enter email...").waitFor({ timeout: LONG });
     await page.getByPlaceholder("Enter email...").fill(operator.email);
     await page.getByPlaceholder("Enter password...").fill(operator.password);
@@ -111,8 +96,8 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
     expect(cache.facility?.id).toBe("fac-lobby");
 
     const bundle = cache.templateDocs!;
-    const baseTemplate = seedDocs(seed, "templates").get("tpl-main")!;
-    const facility = seedDocs(seed, "facilities").get("fac-lobby")!;
+    const baseTemplate = seedDocs(kiosk.seed, "templates").get("tpl-main")!;
+    const facility = seedDocs(kiosk.seed, "facilities").get("fac-lobby")!;
     const overrides = facility.template as Doc;
     // The facility's overrides are merged in; the rest is the base template's.
     expect(bundle.template.welcome).toMatchObject(overrides.welcome as Doc);
@@ -125,11 +110,11 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
     // in the template's (and its trait groups') text.
     const templateText = JSON.stringify(bundle.template);
     const named = (collection: string, text: string) =>
-      [...seedDocs(seed, collection).keys()].filter((id) => text.includes(`"${id}"`) || text.includes(`|${id}}}`)).sort();
+      [...seedDocs(kiosk.seed, collection).keys()].filter((id) => text.includes(`"${id}"`) || text.includes(`|${id}}}`)).sort();
     const traitIds = named("traits2", JSON.stringify(Object.values(baseTemplate.traitMap as Doc)));
     expect(ids(bundle.traits)).toEqual(traitIds);
     expect(traitIds.length).toBeGreaterThan(0);
-    const traitsText = JSON.stringify(traitIds.map((id) => seedDocs(seed, "traits2").get(id)));
+    const traitsText = JSON.stringify(traitIds.map((id) => seedDocs(kiosk.seed, "traits2").get(id)));
     expect(ids(bundle.media)).toEqual(named("Media", templateText + traitsText));
     expect(ids(bundle.content)).toEqual(named("content", templateText));
     expect(ids(bundle.tools)).toEqual(named("tools", templateText));
@@ -140,12 +125,12 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
 
     // Each document is the stored one.
     for (const [collection, docs] of [["Media", bundle.media], ["content", bundle.content], ["tools", bundle.tools]] as const) {
-      const stored = seedDocs(seed, collection);
+      const stored = seedDocs(kiosk.seed, collection);
       for (const doc of docs) expect(doc, `${collection}/${doc.id}`).toMatchObject(stored.get(doc.id)!);
     }
 
     // Every download URL fetches the very bytes seeded at the media's store path.
-    const files = seedFiles(seed);
+    const files = seedFiles(kiosk.seed);
     const urls = bundle.media.flatMap((media) => [
       [media.id, media.downloadUrl],
       ...(media.type === "video" ? [[`${media.id} cover`, media.coverDownloadUrl ?? ""]] : []),
@@ -156,16 +141,16 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
       expect(file, `${name}: ${path} is a seeded file`).toBeDefined();
       const response = await fetch(url);
       expect(response.status, name).toBe(200);
-      expect(sha256(new Uint8Array(await response.arrayBuffer())), name).toBe(sha256(readFileSync(join(seed, file!.source))));
+      expect(sha256(new Uint8Array(await response.arrayBuffer())), name).toBe(sha256(readFileSync(join(kiosk.seed, file!.source))));
     }
     const video = bundle.media.find((media) => media.type === "video");
     expect(video && storePathOf(video.downloadUrl)).toBe(`Workspaces/ws-demo/media/videos/${video?.id}`);
   });
 
   test("an edit of the facility's template overrides in the cloud reaches the page live", async () => {
-    const before = (await readDoc(cloud, adminToken, "facilities", "fac-lobby"))!;
+    const before = (await readDoc(kiosk.cloud, adminToken, "facilities", "fac-lobby"))!;
     const overrides = before.template as Doc;
-    await patchDoc(cloud, adminToken, "facilities", "fac-lobby", {
+    await patchDoc(kiosk.cloud, adminToken, "facilities", "fac-lobby", {
       template: { ...overrides, welcome: { title: { en: "Welcome, live edit" } }, backgroundMedia: "med-photo-space" },
       updated: Date.now(),
       updatedBy: admin.uid,
@@ -194,7 +179,7 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
     };
     await expect.poll(() => headerField.inputValue(), { timeout: LONG }).toBe("Northwind Robotics");
     await expect.poll(names, { timeout: LONG }).toEqual(["Ada Park", "Luis Romero", "Mei Tanaka"]);
-    const before = (await readDoc(cloud, adminToken, "facilities", "fac-lobby"))!;
+    const before = (await readDoc(kiosk.cloud, adminToken, "facilities", "fac-lobby"))!;
 
     await headerField.click();
     await keyboard.waitFor({ timeout: LONG });
@@ -231,7 +216,7 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
     await expect.poll(() => doneButton().isEnabled(), { timeout: LONG }).toBe(true);
 
     // Only the header and the names changed, with the operator's stamps.
-    const after = (await readDoc(cloud, adminToken, "facilities", "fac-lobby"))!;
+    const after = (await readDoc(kiosk.cloud, adminToken, "facilities", "fac-lobby"))!;
     expect(after.companyName).toBe("Northwind Robotics Hq");
     expect(after.visitorNames).toEqual(["Luis Romero", "Mei Tanaka", "Ada Park", "Dee"]);
     expect(after.updatedBy).toBe(operator.uid);

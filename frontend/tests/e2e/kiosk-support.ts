@@ -3,8 +3,10 @@
 // documents with an administrator's token.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
-import { readFileSync, readdirSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { serveFolder } from "../browser/harness";
 
 export const frontend = resolve(__dirname, "../..");
 export const repo = resolve(frontend, "..");
@@ -68,6 +70,46 @@ export function buildKiosk(outDir: string, cloudHost: string): void {
       VITE_TEST_TIMERS: "1",
     },
   });
+}
+
+/** The demo kiosk as a test drives it: a seeded cloud, and the page built for it and served on loopback. */
+export type KioskSite = {
+  /** The test's own folder; `seed` and `site` lie inside it. */
+  work: string;
+  seed: string;
+  site: string;
+  server: Awaited<ReturnType<typeof serveFolder>>;
+  cloud: Cloud;
+  /** Stops the cloud and the server and removes the folder. */
+  stop: () => Promise<void>;
+};
+
+/** Seeds the demo into a fresh folder named after `prefix`, starts its cloud and serves the page built for it. */
+export async function startKioskSite(prefix: string): Promise<KioskSite> {
+  if (!existsSync(localcloudBin)) throw new Error(`localcloud binary not found at ${localcloudBin} (set LOCALCLOUD_BIN)`);
+  const work = mkdtempSync(join(tmpdir(), prefix));
+  const seed = join(work, "seed");
+  const data = join(work, "data");
+  const site = join(work, "site");
+  let server: KioskSite["server"] | undefined;
+  let cloud: Cloud | undefined;
+  const stop = async () => {
+    await cloud?.stop();
+    await server?.close();
+    rmSync(work, { recursive: true, force: true });
+  };
+  try {
+    mkdirSync(site);
+    generateDemoSeed(seed);
+    seedCloud(seed, data);
+    server = await serveFolder(site);
+    cloud = await startCloud(data, [server.url]);
+    buildKiosk(site, cloud.host);
+    return { work, seed, site, server, cloud, stop };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
 }
 
 /** An ID token of the account, from the cloud's sign-in endpoint. */

@@ -3,37 +3,25 @@
 // and Back along the first route to the done panel, and a second session that shows the answers
 // chosen most often. Screenshots go to QUESTIONS_SCREENSHOTS, to be looked at by hand.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Locator, Page } from "playwright-core";
-import { launchChromium, serveFolder } from "../browser/harness";
-import { buildKiosk, generateDemoSeed, localcloudBin, operator, seedCloud, startCloud, type Cloud } from "./kiosk-support";
+import { launchChromium } from "../browser/harness";
+import { operator, startKioskSite, type KioskSite } from "./kiosk-support";
 
 const shots = process.env.QUESTIONS_SCREENSHOTS ?? join(tmpdir(), "questions-e2e-shots");
 const LANDSCAPE = { width: 1920, height: 1080 };
 const PORTRAIT = { width: 1080, height: 1920 };
 const LONG = 180_000;
 
-let work: string;
-let server: Awaited<ReturnType<typeof serveFolder>>;
-let cloud: Cloud;
+let kiosk: KioskSite;
 let browser: Browser;
 let page: Page;
 
 beforeAll(async () => {
-  if (!existsSync(localcloudBin)) throw new Error(`localcloud binary not found at ${localcloudBin} (set LOCALCLOUD_BIN)`);
   mkdirSync(shots, { recursive: true });
-  work = mkdtempSync(join(tmpdir(), "questions-e2e-"));
-  const seed = join(work, "seed");
-  const data = join(work, "data");
-  const site = join(work, "site");
-  mkdirSync(site);
-  generateDemoSeed(seed);
-  seedCloud(seed, data);
-  server = await serveFolder(site);
-  cloud = await startCloud(data, [server.url]);
-  buildKiosk(site, cloud.host);
+  kiosk = await startKioskSite("questions-e2e-");
   browser = await launchChromium();
   page = await (await browser.newContext({ viewport: LANDSCAPE })).newPage();
   page.on("pageerror", (error) => console.error("page error:", error.message));
@@ -41,9 +29,7 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await browser?.close();
-  await cloud?.stop();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
+  await kiosk?.stop();
 });
 
 const screen = () => page.locator("[data-screen=trait-selection]");
@@ -99,7 +85,7 @@ async function choose(label: string) {
 
 describe("the question screen in Chromium", { timeout: 600_000 }, () => {
   test("the operator signs in, picks the demo facility and leaves the settings", async () => {
-    await page.goto(`${server.url}/`);
+    await page.goto(`${kiosk.server.url}/`);
     await page.getByPlaceholder("Enter email...").fill(operator.email, { timeout: LONG });
     await page.getByPlaceholder("Enter password...").fill(operator.password);
     await page.getByRole("button", { name: "Log in" }).click();

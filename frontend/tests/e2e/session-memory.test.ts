@@ -6,12 +6,11 @@
 // where they were, and the page's own objects have grown by no more than warm caches do.
 // SESSION_MEMORY_REPORT names a folder for what grew and who holds it.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, CDPSession, Page } from "playwright-core";
-import { launchChromium, serveFolder } from "../browser/harness";
-import { buildKiosk, generateDemoSeed, localcloudBin, operator, seedCloud, startCloud, type Cloud } from "./kiosk-support";
+import { launchChromium } from "../browser/harness";
+import { operator, startKioskSite, type KioskSite } from "./kiosk-support";
 import { countByConstructor, growthBetween, newObjectsBetween, retainersOf, takeHeapSnapshot } from "./heapSnapshot";
 
 const LONG = 180_000;
@@ -20,26 +19,13 @@ const batch = Number(process.env.SESSION_MEMORY_BATCH ?? 18);
 const report = process.env.SESSION_MEMORY_REPORT;
 const timerScaleKey = "veltrano-test-timer-scale";
 
-let work: string;
-let site: string;
-let server: Awaited<ReturnType<typeof serveFolder>>;
-let cloud: Cloud;
+let kiosk: KioskSite;
 let browser: Browser;
 let page: Page;
 let cdp: CDPSession;
 
 beforeAll(async () => {
-  if (!existsSync(localcloudBin)) throw new Error(`localcloud binary not found at ${localcloudBin} (set LOCALCLOUD_BIN)`);
-  work = mkdtempSync(join(tmpdir(), "session-memory-"));
-  const seed = join(work, "seed");
-  const data = join(work, "data");
-  site = join(work, "site");
-  mkdirSync(site);
-  generateDemoSeed(seed);
-  seedCloud(seed, data);
-  server = await serveFolder(site);
-  cloud = await startCloud(data, [server.url]);
-  buildKiosk(site, cloud.host);
+  kiosk = await startKioskSite("session-memory-");
   browser = await launchChromium();
   page = await (await browser.newContext({ viewport: { width: 1920, height: 1080 } })).newPage();
   page.on("pageerror", (error) => console.error("page error:", error.message));
@@ -48,9 +34,7 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await browser?.close();
-  await cloud?.stop();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
+  await kiosk?.stop();
 });
 
 const screen = () => page.locator("[data-screen=trait-selection]");
@@ -155,11 +139,11 @@ function holdsReactDevelopmentBuild(dir: string): boolean {
 
 describe("visitor sessions in a row in Chromium", { timeout: 1_800_000 }, () => {
   test("the page under test is the production build a kiosk runs", () => {
-    expect(holdsReactDevelopmentBuild(site)).toBe(false);
+    expect(holdsReactDevelopmentBuild(kiosk.site)).toBe(false);
   });
 
   test("leave nothing behind that grows with the number of sessions", async () => {
-    await page.goto(`${server.url}/`);
+    await page.goto(`${kiosk.server.url}/`);
     await page.getByPlaceholder("Enter email...").fill(operator.email, { timeout: LONG });
     await page.getByPlaceholder("Enter password...").fill(operator.password);
     await page.getByRole("button", { name: "Log in" }).click();
