@@ -93,11 +93,13 @@ kc_settings_shown() { kc_is_dark 20 20 300; }
 kc_done_enabled() { kc_is_light 968 766 690; }
 kc_click() { xdotool mousemove "$1" "$2" click 1; }
 
-# Types the operator's e-mail and password at DELAY milliseconds a key and presses Enter.
+# Types the operator's e-mail and password at DELAY milliseconds a key and presses Enter. The page
+# takes the last keys of a field a moment after the X server has them: a click into the next field at
+# once moved the focus first, and those keys went to the next field (whose text is then cleared).
 kc_type_sign_in() {
   local delay=$1
-  kc_click 304 563; xdotool key ctrl+a BackSpace; xdotool type --delay "$delay" "operator@veltrano.test"
-  kc_click 304 643; xdotool key ctrl+a BackSpace; xdotool type --delay "$delay" "$LOCALCLOUD_DEMO_OPERATOR_PASSWORD"
+  kc_click 304 563; xdotool key ctrl+a BackSpace; xdotool type --delay "$delay" "operator@veltrano.test"; sleep 1
+  kc_click 304 643; xdotool key ctrl+a BackSpace; xdotool type --delay "$delay" "$LOCALCLOUD_DEMO_OPERATOR_PASSWORD"; sleep 1
   xdotool key Return
 }
 # Signs in, typing again (slowly) when keys were lost, as a loaded machine may make the page lose them.

@@ -26,14 +26,14 @@ done_click="xdotool mousemove 968 766 click 1"
 attract() {
   kc_copy_profile synced round
   # shellcheck disable=SC2046
-  python3 "$here/time_through.py" 120 "Loading done" "$done_click" "Attract screen shown" \
+  python3 "$src/bench/line_timer.py" 120 "Loading done" --then "$done_click" "Attract screen shown" \
     $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$1"
 }
 
 host=(); ready=(); yardstick=(); baseline=()
 for round in $(seq "${ROUNDS:-7}"); do
   read -r r a <<<"$(attract "$kc_exe")"
-  b=$(python3 "$src/bench/kiosk-start/time_to_line.py" "BENCH-READY" 120 $(kc_profile_env bare) -- "$bare" --ready-on-load "$work/page")
+  b=$(python3 "$src/bench/line_timer.py" 120 "BENCH-READY" $(kc_profile_env bare) -- "$bare" --ready-on-load "$work/page")
   { [ "$r" = timeout ] || [ -z "$a" ] || [ "$b" = timeout ]; } && kc_fail "round $round: no ready signal (kiosk $r $a, bare window $b)"
   host+=("$a"); ready+=("$r"); yardstick+=("$b")
   line="round $round: kiosk ${a} ms (settings ready at ${r} ms), bare window ${b} ms"

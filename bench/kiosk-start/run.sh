@@ -24,13 +24,13 @@ kc_sync_profile synced
 start_line() {
   kc_copy_profile synced round
   # shellcheck disable=SC2046
-  python3 "$here/time_to_line.py" "Loading done" 120 $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$1"
+  python3 "$src/bench/line_timer.py" 120 "Loading done" $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$1"
 }
 
 host=(); yardstick=(); baseline=()
 for round in $(seq "${ROUNDS:-7}"); do
   a=$(start_line "$kc_exe")
-  b=$(python3 "$here/time_to_line.py" "BENCH-READY" 120 $(kc_profile_env bare) -- "$bare" --ready-on-load "$work/page")
+  b=$(python3 "$src/bench/line_timer.py" 120 "BENCH-READY" $(kc_profile_env bare) -- "$bare" --ready-on-load "$work/page")
   [ "$a" = timeout ] || [ "$b" = timeout ] && kc_fail "round $round: no ready signal (kiosk $a, bare window $b)"
   host+=("$a"); yardstick+=("$b")
   line="round $round: kiosk ${a} ms, bare window ${b} ms"
