@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, Locator, Page } from "playwright-core";
 import { openGallery, type GallerySession } from "./harness";
 
 let gallery: GallerySession;
@@ -30,13 +30,17 @@ async function openScreen(query = "", viewport = VIEWPORT): Promise<Page> {
 }
 
 const box = async (page: Page, selector: string) => (await page.locator(selector).first().boundingBox())!;
-/** The box once it has stopped moving (panels animate in and out around it). */
-async function restingBox(page: Page, selector: string) {
-  let last = await box(page, selector);
+/** The box once it has stopped moving (panels animate in and out around it, and the
+ * page gains its scroll bar, shifting everything sideways, once the names list fills). */
+async function restingBox(page: Page, target: string | Locator) {
+  const measure = async () =>
+    typeof target === "string" ? box(page, target) : (await target.first().boundingBox())!;
+  await page.evaluate(() => document.fonts.ready);
+  let last = await measure();
   for (let i = 0; i < 50; i++) {
     await page.waitForTimeout(100);
-    const next = await box(page, selector);
-    if (next.x === last.x && next.y === last.y && next.height === last.height) return next;
+    const next = await measure();
+    if (next.x === last.x && next.y === last.y && next.width === last.width && next.height === last.height) return next;
     last = next;
   }
   return last;
@@ -136,11 +140,11 @@ describe("the settings screen in Chromium", () => {
   ])("opens the keyboard panel 700px wide with its centre under %s", async (_name, field) => {
     const page = await openScreen();
     await expect.poll(() => headerField(page).inputValue()).not.toBe("");
-    const target = await field(page).boundingBox();
+    const target = await restingBox(page, field(page));
     await field(page).click();
     const panel = await keyboardPanel(page);
     expect(panel.width).toBeCloseTo(700, 0);
-    const wanted = Math.max(20, Math.min(target!.x + target!.width / 2 - 350, VIEWPORT.width - 720));
+    const wanted = Math.max(20, Math.min(target.x + target.width / 2 - 350, VIEWPORT.width - 720));
     expect(Math.abs(panel.x - wanted)).toBeLessThan(1.5);
     await page.close();
   });
