@@ -5,13 +5,12 @@ import {
   connectAuthEmulator, fetchSignInMethodsForEmail, getAuth, onIdTokenChanged,
   sendPasswordResetEmail, signInWithEmailAndPassword, signOut, type Auth,
 } from "firebase/auth";
-import { getFirestore, type Firestore } from "firebase/firestore";
 import { connectFunctionsEmulator, getFunctions, httpsCallable, type Functions } from "firebase/functions";
 import {
   connectStorageEmulator, getDownloadURL, getMetadata, getStorage, ref, type FirebaseStorage,
 } from "firebase/storage";
 import type { CloudBinding, DocumentsBinding } from "./bindingTypes";
-import { createFirestoreDocuments } from "./firestoreDocuments";
+import { createDeferredDocuments } from "./deferredDocuments";
 import { createLocalcloudDocuments } from "./localcloudDocuments";
 import { splitHost, type CloudSettings } from "./settings";
 
@@ -20,8 +19,6 @@ export interface FirebaseHandles {
   auth: Auth;
   functions: Functions;
   storage: FirebaseStorage;
-  /** Only when documents go through the hosted database's client. */
-  firestore?: Firestore;
 }
 
 export function createFirebaseHandles(settings: CloudSettings): FirebaseHandles {
@@ -35,16 +32,22 @@ export function createFirebaseHandles(settings: CloudSettings): FirebaseHandles 
     connectFunctionsEmulator(functions, host, port);
     connectStorageEmulator(storage, host, port);
   }
-  const firestore = settings.documents === "firestore" ? getFirestore(app) : undefined;
-  return { app, auth, functions, storage, firestore };
+  return { app, auth, functions, storage };
 }
 
 export function createFirebaseBinding(settings: CloudSettings, handles = createFirebaseHandles(settings)): CloudBinding {
-  const { auth, functions, storage } = handles;
+  const { app, auth, functions, storage } = handles;
   const getIdToken = async () => (auth.currentUser ? auth.currentUser.getIdToken() : null);
   let documents: DocumentsBinding;
-  if (handles.firestore) {
-    documents = createFirestoreDocuments(handles.firestore);
+  if (settings.documents === "firestore") {
+    // Loaded with the first document read, not with the page.
+    documents = createDeferredDocuments(async () => {
+      const [{ getFirestore }, { createFirestoreDocuments }] = await Promise.all([
+        import("firebase/firestore"),
+        import("./firestoreDocuments"),
+      ]);
+      return createFirestoreDocuments(getFirestore(app));
+    });
   } else {
     const origin = settings.emulatorHost ? splitHost(settings.emulatorHost).origin : "";
     documents = createLocalcloudDocuments({ origin, getIdToken });
