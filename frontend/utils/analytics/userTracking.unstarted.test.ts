@@ -22,13 +22,43 @@ describe("usage analytics that were never started", () => {
     vi.unstubAllEnvs();
   });
 
-  it("a start with a key sends", async () => {
+  it("a start with a key sends, and what was tracked while the library loaded goes first, in order", async () => {
     vi.resetModules();
+    track.mockClear();
     vi.stubEnv("VITE_ANALYTICS_KEY_FACILITIES", "0123456789abcdef0123456789abcdef");
     const tracking = await import("./userTracking");
+    tracking.initTracking("Facilities", { facility: "F" });
+    tracking.trackEvent("Session Started");
+    tracking.updateDefaultTrackingProperties({ companyName: "Ada" });
+    tracking.trackEvent("Layout Back", { layout: 2 });
+    await tracking.whenTrackingLoaded();
+    tracking.trackEvent("Session Ended");
+    expect(init).toHaveBeenCalledTimes(1);
+    expect(track.mock.calls).toEqual([
+      ["Session Started", { facility: "F" }],
+      ["Layout Back", { facility: "F", companyName: "Ada", layout: 2 }],
+      ["Session Ended", { facility: "F", companyName: "Ada" }],
+    ]);
+    vi.unstubAllEnvs();
+  });
+
+  it("a library that fails to load drops what waited and keeps nothing more", async () => {
+    vi.resetModules();
+    track.mockClear();
+    vi.doMock("@amplitude/analytics-browser", () => {
+      throw new Error("chunk did not arrive");
+    });
+    vi.stubEnv("VITE_ANALYTICS_KEY_FACILITIES", "0123456789abcdef0123456789abcdef");
+    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const tracking = await import("./userTracking");
     tracking.initTracking("Facilities");
-    tracking.trackEvent("Layout Back");
-    expect(track).toHaveBeenCalledWith("Layout Back", expect.any(Object));
+    tracking.trackEvent("Session Started");
+    await tracking.whenTrackingLoaded();
+    expect(tracking.isTrackingStarted()).toBe(false);
+    tracking.trackEvent("Session Ended");
+    expect(track).not.toHaveBeenCalled();
+    expect(error).toHaveBeenCalledWith("The analytics library did not load", expect.any(Error));
+    vi.doUnmock("@amplitude/analytics-browser");
     vi.unstubAllEnvs();
   });
 });

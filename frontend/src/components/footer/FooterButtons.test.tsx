@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AppStatus, TemplateRoute } from "@/types/common";
-import { initTracking } from "@/utils/analytics/userTracking";
+import { initTracking, whenTrackingLoaded } from "@/utils/analytics/userTracking";
 import { CustomerLogo } from "../CustomerLogo";
 import { FooterButtons } from "./FooterButtons";
 import { feedbackPrompt } from "./UserFeedback";
@@ -35,11 +35,12 @@ const button = (name: string) => screen.queryByRole("button", { name });
 const buttons = () => screen.queryAllByRole("button").map((b) => b.getAttribute("aria-label") ?? b.textContent);
 const popoverOpen = () => button("Feedback")?.getAttribute("aria-expanded") === "true";
 
-beforeEach(() => {
+beforeEach(async () => {
   vi.useFakeTimers();
   sent.length = 0;
   vi.stubEnv("VITE_ANALYTICS_KEY_FACILITIES", "0123456789abcdef0123456789abcdef");
   initTracking("Facilities", { facility: "Harbour Branch" });
+  await whenTrackingLoaded();
 });
 afterEach(() => {
   vi.useRealTimers();

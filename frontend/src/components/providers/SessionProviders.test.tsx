@@ -1,7 +1,7 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AppStatus, SessionTrait, TemplateRoute } from "@/types/common";
-import { initTracking, updateDefaultTrackingProperties } from "@/utils/analytics/userTracking";
+import { initTracking, whenTrackingLoaded, updateDefaultTrackingProperties } from "@/utils/analytics/userTracking";
 import { installFakeShell, type FakeShell } from "@/utils/shell/fake";
 import { initTool, isToolActive, showTool } from "@/src/utils/toolUtils";
 import { makeTemplateDocs, renderSession, type Probe } from "./session.fixture";
@@ -31,11 +31,12 @@ function enter(probe: Probe, status: AppStatus, routeSteps: TemplateRoute[]) {
 const traitStep: TemplateRoute = { key: 1, type: "trait" };
 const answer = (groupTitle: string, title: string, traitId = title): SessionTrait => ({ groupTitle, title, traitId });
 
-beforeEach(() => {
+beforeEach(async () => {
   vi.useFakeTimers();
   sent.length = 0;
   vi.stubEnv("VITE_ANALYTICS_KEY_FACILITIES", "0123456789abcdef0123456789abcdef");
   initTracking("Facilities", { facility: "Harbour Branch" });
+  await whenTrackingLoaded();
   localStorage.clear();
 });
 afterEach(() => {
