@@ -130,7 +130,11 @@ export async function getOrDownloadFont(family: string, online: boolean): Promis
   if (font) await loadStoredFont(family, font);
 }
 
-/** Registers the Inter faces shipped with the page, every time the screen host mounts. */
+/**
+ * Registers the Inter faces shipped with the page, every time the screen host mounts. They join the
+ * page's font set before they load, so that its loading events and its ready promise cover them
+ * (text measured in another face listens for them); faces that fail to load leave the set again.
+ */
 export function useDefaultFont(): void {
   useEffect(() => {
     if (typeof FontFace === "undefined") return;
@@ -138,10 +142,23 @@ export function useDefaultFont(): void {
       new FontFace("Inter", "url(/common/fonts/Inter-VariableFont.ttf)", { style: "normal", weight: "100 900" }),
       new FontFace("Inter", "url(/common/fonts/Inter-Italic-VariableFont.ttf)", { style: "italic", weight: "100 900" }),
     ];
-    Promise.all(faces.map((face) => face.load()))
-      .then((loaded) => loaded.forEach((face) => document.fonts.add(face)))
-      .catch((error) => console.warn("Failed to load Inter fonts:", error));
+    faces.forEach((face) => document.fonts.add(face));
+    Promise.all(faces.map((face) => face.load())).catch((error) => {
+      faces.forEach((face) => document.fonts.delete(face));
+      console.warn("Failed to load Inter fonts:", error);
+    });
   }, []);
+}
+
+/**
+ * Calls `listener` each time faces of the page's font set have finished loading, until the returned
+ * function is called: text measured before was measured in another face.
+ */
+export function onFontsLoaded(listener: () => void): () => void {
+  const fonts = typeof document === "undefined" ? undefined : (document as Document & { fonts?: FontFaceSet }).fonts;
+  if (!fonts || typeof fonts.addEventListener !== "function") return () => {};
+  fonts.addEventListener("loadingdone", listener);
+  return () => fonts.removeEventListener("loadingdone", listener);
 }
 
 /** Loads the theme's family whenever it or the online state changes. */

@@ -1,5 +1,6 @@
 import { Text as LibText, type TextProps as LibTextProps } from "@chakra-ui/react";
-import { forwardRef, useCallback, useLayoutEffect, useState, type Ref } from "react";
+import { forwardRef, useCallback, useEffect, useLayoutEffect, useState, type Ref } from "react";
+import { onFontsLoaded } from "@/utils/fonts";
 import { Tooltip, type TooltipProps } from "./Tooltip";
 import { setRef } from "./setRef";
 
@@ -45,6 +46,12 @@ export const TextWithTooltip = forwardRef<HTMLParagraphElement, TextProps>(funct
     const observer = new ResizeObserver(() => setTruncated(isTruncated(el)));
     observer.observe(parent);
     return () => observer.disconnect();
+  }, [el]);
+
+  // And once faces have loaded: the text may draw wider or narrower in the face it waited for.
+  useEffect(() => {
+    if (!el) return;
+    return onFontsLoaded(() => setTruncated(isTruncated(el)));
   }, [el]);
 
   const text = (

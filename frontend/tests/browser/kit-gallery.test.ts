@@ -204,10 +204,33 @@ describe("buttons on the dark page", () => {
     expect(await tip.count()).toBe(0);
     await page.mouse.move(0, 0);
     await page.evaluate(() => ((document.querySelector('[data-testid="clamp-box"]') as HTMLElement).style.width = "80px"));
-    await page.waitForTimeout(100);
-    await page.locator('[data-testid="clamp-text"]').hover();
+    // The text becomes a tooltip's trigger once it has seen its box shrink (a resize observer,
+    // which a busy page runs late); a pointer that came before would open nothing.
+    await expect.poll(() => text.getAttribute("data-part")).toBe("trigger");
+    await text.hover();
     await tip.waitFor({ state: "visible" });
     expect(await tip.textContent()).toContain("A text that fits until its parent shrinks");
+    await page.mouse.move(0, 0);
+  });
+
+  it("shows the whole of a text that its face, arriving late, cuts", async () => {
+    const text = page.locator('[data-testid="clamp-text"]');
+    const tip = page.locator('[data-scope="tooltip"][data-part="content"]', { hasText: "A text that fits" });
+    await page.evaluate(() => ((document.querySelector('[data-testid="clamp-box"]') as HTMLElement).style.width = ""));
+    // Drawn in a family whose face is not in yet: the text fits in the fallback.
+    await page.addStyleTag({ content: `[data-testid="clamp-text"] { font-family: "Late Face", sans-serif; }` });
+    const cut = () => text.evaluate((el) => el.scrollWidth > el.clientWidth || el.scrollHeight > el.clientHeight);
+    await expect.poll(cut).toBe(false);
+    // Not cut, so no tooltip's trigger.
+    await expect.poll(() => text.getAttribute("data-part")).toBe(null);
+    // The face arrives, far wider: the same text in the same box is now cut.
+    await page.route("**/late-face.ttf", (route) => route.fulfill({ path: "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", contentType: "font/ttf" }));
+    await page.addStyleTag({ content: `@font-face { font-family: "Late Face"; src: url(/late-face.ttf); }` });
+    await page.evaluate(() => document.fonts.ready);
+    await expect.poll(cut).toBe(true);
+    await expect.poll(() => text.getAttribute("data-part")).toBe("trigger");
+    await text.hover();
+    await tip.waitFor({ state: "visible" });
     await page.mouse.move(0, 0);
   });
 

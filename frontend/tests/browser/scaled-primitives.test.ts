@@ -12,7 +12,7 @@ let browser: Browser;
 const shots = mkdtempSync(join(tmpdir(), "scaled-shots-"));
 
 beforeAll(async () => {
-  server = await serveWithRanges({ "/": buildGalleryTemp("scaled-gallery-") });
+  server = await serveWithRanges({ "/test-fonts/": "/usr/share/fonts/truetype/dejavu", "/": buildGalleryTemp("scaled-gallery-") });
   browser = await launchChromium();
   console.log(`screenshots in ${shots}`);
 });
@@ -98,30 +98,57 @@ describe.each([
   });
 
   it("fitted texts never run past their boxes", async () => {
-    const boxes = await page.evaluate(() =>
-      ["a", "b", "c", "d"].map((k) => {
-        const text = document.querySelector<HTMLElement>(`[data-testid=fit-${k}]`)!;
-        const box = document.querySelector<HTMLElement>(`[data-testid=fit-box-${k}]`)!;
-        return {
-          k,
-          textWidth: text.scrollWidth,
-          textHeight: text.getBoundingClientRect().height,
-          boxWidth: box.clientWidth,
-          boxHeight: box.clientHeight,
-          fontSize: parseFloat(getComputedStyle(text).fontSize),
-        };
-      }),
-    );
-    for (const b of boxes) {
-      expect(b.textWidth, `fit-${b.k} width`).toBeLessThanOrEqual(b.boxWidth + 1);
-      expect(b.fontSize, `fit-${b.k} shrank`).toBeLessThan(60 * scale);
-      expect(b.fontSize, `fit-${b.k} minimum`).toBeGreaterThanOrEqual(8 * scale - 0.01);
-    }
-    const [a, bb, c, d] = boxes;
-    expect(bb.textHeight, "fit-b height").toBeLessThanOrEqual(bb.boxHeight + 1);
-    expect(c.textHeight, "fit-c stays on one line").toBeLessThan(c.fontSize * 1.1 * 1.5);
+    expect(misfits(await fitBoxes(page), scale)).toEqual([]);
+    const [a, , , d] = await fitBoxes(page);
     // The same text in a narrower box is fitted again, not taken from the cache.
     expect(d.fontSize).toBeLessThan(a.fontSize);
+  });
+});
+
+/** The fitted texts' sizes and the boxes they stand in. */
+const fitBoxes = (page: Page) =>
+  page.evaluate(() =>
+    ["a", "b", "c", "d"].map((k) => {
+      const text = document.querySelector<HTMLElement>(`[data-testid=fit-${k}]`)!;
+      const box = document.querySelector<HTMLElement>(`[data-testid=fit-box-${k}]`)!;
+      return {
+        k,
+        textWidth: text.scrollWidth,
+        textHeight: text.getBoundingClientRect().height,
+        boxWidth: box.clientWidth,
+        boxHeight: box.clientHeight,
+        fontSize: parseFloat(getComputedStyle(text).fontSize),
+      };
+    }),
+  );
+
+/** What is wrong with the fits, one line each. */
+function misfits(boxes: Awaited<ReturnType<typeof fitBoxes>>, scale: number): string[] {
+  const wrong: string[] = [];
+  for (const b of boxes) {
+    if (b.textWidth > b.boxWidth + 1) wrong.push(`fit-${b.k} is ${b.textWidth} px wide in ${b.boxWidth}`);
+    if (b.fontSize >= 60 * scale) wrong.push(`fit-${b.k} did not shrink`);
+    if (b.fontSize < 8 * scale - 0.01) wrong.push(`fit-${b.k} went below the minimum`);
+  }
+  const [, bb, c] = boxes;
+  if (bb.textHeight > bb.boxHeight + 1) wrong.push(`fit-b is ${bb.textHeight} px high in ${bb.boxHeight}`);
+  if (c.textHeight >= c.fontSize * 1.1 * 1.5) wrong.push("fit-c broke onto a second line");
+  return wrong;
+}
+
+describe("fitted texts whose face arrives after they were fitted", () => {
+  it("are fitted again in it", async () => {
+    const [width, height] = [1366, 1024];
+    const page = await open(width, height);
+    const before = await fitBoxes(page);
+    expect(misfits(before, scaleOf(width, height))).toEqual([]);
+    // The family the texts are drawn in joins the page as a web face, as a workspace's font does
+    // once its rules are in; this one draws far wider than the face the sizes were measured in.
+    await page.addStyleTag({ content: `@font-face { font-family: "Inter"; src: url(/test-fonts/DejaVuSansMono-Bold.ttf); }` });
+    await page.evaluate(() => document.fonts.ready);
+    await expect.poll(async () => misfits(await fitBoxes(page), scaleOf(width, height))).toEqual([]);
+    expect((await fitBoxes(page))[0].fontSize).toBeLessThan(before[0].fontSize);
+    await page.close();
   });
 });
 

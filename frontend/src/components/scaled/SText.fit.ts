@@ -18,7 +18,7 @@ export interface FitRequest {
   lineHeight?: string | number;
 }
 
-/** Fitted sizes for the life of the page, by `fitKey`. Never cleared. */
+/** Fitted sizes by `fitKey`, emptied only when a face finishes loading (SText then fits again). */
 export const cachedFontSizes = new Map<string, number>();
 
 export function joinText(children: unknown): string {

@@ -1,10 +1,11 @@
-import { forwardRef, useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { forwardRef, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Text, type TextProps } from "./kit";
 import { useScale } from "@/src/components/providers/DimensionsProvider";
 import { useScaleProps, type ScaleProps } from "./useScaleProps";
 import { useScaledTheme } from "./theme";
-import { fontShorthand, getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
+import { cachedFontSizes, fontShorthand, getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
 import { setRef } from "@/components/base/setRef";
+import { onFontsLoaded } from "@/utils/fonts";
 
 export type STextProps = Omit<ScaleProps<TextProps>, "children" | "lineHeight" | "fontWeight"> & {
   children?: ReactNode | string[];
@@ -46,6 +47,16 @@ export const SText = forwardRef<HTMLParagraphElement, STextProps>(function SText
 
   const text = joinText(children);
   const maxFontSize = props.fontSize ?? 16;
+
+  // A face that arrives after a fit was made (the workspace's family, or Inter, joining the page
+  // later) may draw the text wider or narrower than the face it was measured in: fit again.
+  useEffect(() => {
+    if (fitToWidth === undefined) return;
+    return onFontsLoaded(() => {
+      cachedFontSizes.clear();
+      setFontTick((n) => n + 1);
+    });
+  }, [fitToWidth]);
 
   useLayoutEffect(() => {
     if (fitToWidth === undefined) return;
