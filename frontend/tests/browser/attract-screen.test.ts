@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium } from "./harness";
+import { animationsEnded, launchChromium } from "./harness";
 import { buildGalleryTemp } from "../fixtures/gallery";
 import { makeMediaFixtures } from "../fixtures/media";
 import { serveWithRanges, type Served } from "../fixtures/serve";
@@ -41,6 +41,16 @@ const sizes = [
 
 async function open(width: number, height: number, query: Record<string, string> = {}): Promise<Page> {
   const page = await browser.newPage({ viewport: { width, height } });
+  // When the attract screen and its video first stand in the page, by the page's own clock.
+  await page.addInitScript(() => {
+    const seen: Record<string, number> = {};
+    (window as unknown as { seen: Record<string, number> }).seen = seen;
+    new MutationObserver(() => {
+      for (const id of ["screensaver", "screensaver-video"]) {
+        if (!(id in seen) && document.querySelector(`[data-testid="${id}"]`)) seen[id] = performance.now();
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
   const fixtures = `${server.url}/fixtures/`;
   const params = new URLSearchParams({
     section: "attract-screen",
@@ -89,11 +99,13 @@ describe.each(sizes)("attract screen, $name $width x $height", ({ name, width, h
       img.src = src;
     }), background.replace(/^url\("(.*)"\)$/, "$1"));
     expect(loaded).toBe(true);
-    expect(await page.getByTestId("screensaver-video").count()).toBe(0);
     await page.screenshot({ path: join(shots, `facility-${name}-cover.png`) });
 
-    // The video covers the screen 5 s later, as wide or as high as the window allows, centred.
+    // The video covers the screen 5 s later (timed in the page: the checks above may take that
+    // long on a busy machine), as wide or as high as the window allows, centred.
     await page.getByTestId("screensaver-video").waitFor({ timeout: 10_000 });
+    const seen = await page.evaluate(() => (window as unknown as { seen: Record<string, number> }).seen);
+    expect(seen["screensaver-video"] - seen.screensaver).toBeGreaterThanOrEqual(4990);
     const video = page.locator("[data-testid=screensaver-video] video");
     await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.currentTime > 0 && !v.paused && v.muted && v.loop), { timeout: 15_000 }).toBe(true);
     const videoBox = await box(page, "[data-testid=screensaver-video] video");
@@ -151,7 +163,8 @@ describe.each(sizes)("attract screen, $name $width x $height", ({ name, width, h
     await page.getByRole("button", { name: "Feedback" }).click();
     const content = page.getByTestId("feedback-content");
     await content.waitFor();
-    await page.waitForTimeout(400);
+    // Measured once the popover has grown in: it opens with a scale animation.
+    await animationsEnded(page);
     await page.screenshot({ path: join(shots, `footer-${name}-feedback.png`) });
     const code = await box(page, "[data-testid=feedback-content] img");
     expect(code.width).toBeCloseTo(200 * scale, 0);
@@ -174,7 +187,7 @@ describe.each(sizes)("attract screen, $name $width x $height", ({ name, width, h
     await page.getByTestId("shortcut-overlay").waitFor();
     await page.getByText("Every day from 9 to 17.").waitFor();
     // The footer stays above the overlay and closes it.
-    await page.waitForTimeout(400);
+    await animationsEnded(page);
     await page.screenshot({ path: join(shots, `footer-${name}-shortcut.png`) });
     await page.getByRole("button", { name: "Done" }).click();
     await expect.poll(() => page.getByTestId("shortcut-overlay").count()).toBe(0);

@@ -27,7 +27,8 @@ const order = (page: Page) => page.getByTestId("drag-order").textContent();
 const clicks = (page: Page) => page.getByTestId("drag-clicks").textContent();
 
 async function centre(page: Page, testId: string) {
-  const box = (await page.getByTestId(testId).boundingBox())!;
+  // Read from the element itself: the dragged row is hidden, and the driver gives no box for that.
+  const box = await page.getByTestId(testId).evaluate((el) => el.getBoundingClientRect().toJSON() as DOMRect);
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
@@ -59,6 +60,8 @@ describe("sortable list under a real pointer", () => {
     const placeholder = page.getByTestId("row-a");
     expect(await placeholder.evaluate((el) => getComputedStyle(el.parentElement!).visibility)).toBe("hidden");
 
+    // Let go once the sorter has taken the last move: the hidden row stands where the third stood.
+    await expect.poll(() => centre(page, "row-a").then((at) => Math.abs(at.y - to.y) < 1.5)).toBe(true);
     await page.mouse.up();
     await expect.poll(() => order(page)).toBe("b,c,a");
     await overlay.waitFor({ state: "detached" });

@@ -5,7 +5,7 @@ import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
-import { chromium, type Browser } from "playwright-core";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 
 const types: Record<string, string> = {
   ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
@@ -31,14 +31,50 @@ export async function serveFolder(root: string): Promise<{ url: string; close: (
   return { url: `http://127.0.0.1:${port}`, close: () => new Promise((ok) => server.close(() => ok())) };
 }
 
+// SLOW_FONTS_MS=1500 holds every font file that long before it reaches the page, as a cold cache or a
+// busy machine may: a test that measures or shoots before the fonts are in then fails every time.
+const slowFontsMs = Number(process.env.SLOW_FONTS_MS ?? 0);
+
+async function holdFonts(context: BrowserContext): Promise<BrowserContext> {
+  await context.route(/\.(woff2?|ttf|otf)([?#]|$)/i, async (route) => {
+    await new Promise((ok) => setTimeout(ok, slowFontsMs));
+    await route.fallback();
+  });
+  return context;
+}
+
 export async function launchChromium(): Promise<Browser> {
-  return chromium.launch({
+  const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: [
       "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
     ],
   });
+  if (slowFontsMs > 0) {
+    const newContext = browser.newContext.bind(browser);
+    browser.newContext = async (options) => holdFonts(await newContext(options));
+    browser.newPage = async (options) => {
+      const context = await browser.newContext(options);
+      const page = await context.newPage();
+      page.once("close", () => void context.close());
+      return page;
+    };
+  }
+  return browser;
+}
+
+/**
+ * Resolves once no animation that has an end runs in the page (CSS animations and transitions and
+ * scripted ones alike; an endless one, such as a looping hint, is left out): boxes measured then
+ * are the boxes at rest, however late a busy machine runs the animations.
+ */
+export async function animationsEnded(page: Page, timeout = 30_000): Promise<void> {
+  await page.waitForFunction(
+    () => document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getComputedTiming().endTime === Infinity),
+    undefined,
+    { timeout },
+  );
 }
 
 let galleryDir: string | undefined;

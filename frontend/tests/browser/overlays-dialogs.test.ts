@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { openGallery, type GallerySession } from "./harness";
+import { animationsEnded, openGallery, type GallerySession } from "./harness";
 
 let gallery: GallerySession;
 let browser: Browser;
@@ -80,7 +80,8 @@ describe("dialog height", () => {
     await page.getByRole("button", { name: "Open a tall dialog" }).click();
     const content = page.getByTestId("tall-dialog");
     await content.waitFor({ state: "visible" });
-    await page.waitForTimeout(400);
+    // Measured once the dialog has grown in (it opens with a short scale animation).
+    await animationsEnded(page);
     const box = (await content.boundingBox())!;
     expect(box.height).toBeLessThanOrEqual(height * 0.8 + 1);
     expect(box.height).toBeGreaterThan(height * 0.8 - 40);

@@ -108,7 +108,10 @@ describe("the settings screen in Chromium", () => {
       await page.mouse.move(from.x + 40, from.y + from.height / 2 + ((to.y - from.y) * step) / 10);
       await page.waitForTimeout(40);
     }
-    await page.waitForTimeout(100);
+    // Let go once the sorter has taken the last move: the dragged row's hidden slot stands where
+    // the third row stood. A release before that drops the row where the sorter last saw it.
+    const slot = page.locator("[data-drag-row] [data-visitor-row]:has-text('Ann Example')");
+    await expect.poll(() => slot.evaluate((row, y) => Math.abs(row.getBoundingClientRect().y - y) < 1.5, to.y)).toBe(true);
     await page.mouse.up();
     await expect.poll(() => names(page)).toEqual(["Ben Sample", "Cora Test", "Ann Example"]);
 

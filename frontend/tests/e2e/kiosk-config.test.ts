@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { launchChromium } from "../browser/harness";
 import {
   admin, operator, patchDoc, readDoc, seedDocs, seedFiles, sha256, signIn, startKioskSite, storePathOf,
@@ -68,6 +68,19 @@ afterAll(async () => {
 });
 
 const doneButton = () => page.getByRole("button", { name: "Done" });
+
+/** The box once the fonts are in and it has stood still from one frame to the next (panels animate around it). */
+async function restingBox(target: Locator) {
+  await page.evaluate(() => document.fonts.ready);
+  let last = await target.boundingBox();
+  for (let frame = 0; frame < 600; frame++) {
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    const next = await target.boundingBox();
+    if (last && next && next.x === last.x && next.y === last.y && next.width === last.width && next.height === last.height) return next;
+    last = next;
+  }
+  throw new Error(`${target} never stood still`);
+}
 
 // One kiosk session, step after step; each test builds on the one before (the file runs in order).
 describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
@@ -191,15 +204,18 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
     // Unsaved edits keep "Done" off.
     expect(await doneButton().isEnabled()).toBe(false);
 
-    // Drag the first name onto the last.
-    const box = async (selector: string) => (await page.locator(selector).first().boundingBox())!;
-    const from = await box("[data-visitor-row]:has-text('Ada Park')");
-    const to = await box("[data-visitor-row]:has-text('Mei Tanaka')");
+    // Drag the first name onto the last, from rows at rest (the fonts in, the keyboard's dialog gone).
+    const from = await restingBox(page.locator("[data-visitor-row]:has-text('Ada Park')"));
+    const to = await restingBox(page.locator("[data-visitor-row]:has-text('Mei Tanaka')"));
     await page.mouse.move(from.x + 40, from.y + from.height / 2);
     await page.mouse.down();
     for (let step = 1; step <= 10; step++) {
       await page.mouse.move(from.x + 40, from.y + from.height / 2 + ((to.y - from.y) * step) / 10);
     }
+    // Let go once the sorter has taken the last move: the dragged row's hidden slot stands where
+    // the last row stood. A release before that drops the row where the sorter last saw it.
+    const slot = page.locator("[data-drag-row] [data-visitor-row]:has-text('Ada Park')");
+    await expect.poll(() => slot.evaluate((row, y) => Math.abs(row.getBoundingClientRect().y - y) < 1.5, to.y), { timeout: LONG }).toBe(true);
     await page.mouse.up();
     await expect.poll(names, { timeout: LONG }).toEqual(["Luis Romero", "Mei Tanaka", "Ada Park"]);
 

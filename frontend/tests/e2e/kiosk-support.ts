@@ -57,9 +57,23 @@ export function startCloud(dataDir: string, origins: string[] = [], port = 0): P
 
 /** Builds the kiosk page (demo mode) into `outDir`, talking to the cloud at `cloudHost`. */
 export function buildKiosk(outDir: string, cloudHost: string): void {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      buildKioskOnce(outDir, cloudHost);
+      return;
+    } catch (error) {
+      // Vite runs one build of a project at a time; another test file's or developer's may hold it.
+      const text = String((error as { stderr?: Buffer }).stderr ?? error);
+      if (!/another Vite build process/.test(text) || attempt >= 60) throw new Error(text);
+      execFileSync("sleep", ["5"]);
+    }
+  }
+}
+
+function buildKioskOnce(outDir: string, cloudHost: string): void {
   execFileSync("npx", ["vite", "build", "--mode", "demo", "--logLevel", "error", "--outDir", outDir, "--emptyOutDir"], {
     cwd: frontend,
-    stdio: ["ignore", "inherit", "inherit"],
+    stdio: ["ignore", "inherit", "pipe"],
     // Settings in the environment win over .env.demo.
     // A test build: the inactivity timers can be shortened through local storage (VITE_TEST_TIMERS).
     // NODE_ENV is the test runner's ("test"), under which Vite would make a development build (no

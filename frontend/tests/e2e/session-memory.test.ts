@@ -99,9 +99,13 @@ async function walk(count: number) {
     await routes[walked % routes.length]();
     if (report) console.log(`session ${walked + 1}: ${Date.now() - started} ms`);
   }
-  // Back at rest on the attract screen before anything is counted.
+  // Back at rest on the attract screen before anything is counted: faded in, and its video, which
+  // comes 5 s after the screen, playing. A count taken while the video was still to come and one
+  // taken after it came would differ by the video's layer.
   await attractShown();
-  await page.waitForTimeout(1500);
+  const video = attract().locator("[data-testid=screensaver-video] video");
+  await video.waitFor({ timeout: LONG });
+  await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.currentTime > 0 && !v.paused), { timeout: LONG }).toBe(true);
 }
 
 /** Every style rule of the page's style sheets, as text. */
