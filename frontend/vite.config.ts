@@ -80,9 +80,11 @@ export default defineConfig({
     globals: true,
     setupFiles: ["./tests/setup.ts"],
     include: ["**/*.test.{ts,tsx}"],
-    // Generous limits: the suite also runs while the C++ build and browser tests load the machine.
-    testTimeout: 30_000,
-    hookTimeout: 30_000,
+    // Generous limits: the suite also runs while the C++ build and browser tests load the machine,
+    // and there the question screen's first test, 10 s when run alone, took 45 s in the whole suite.
+    // A test stopped at its limit runs on into the next ones of its file and fails them too.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     exclude: ["node_modules/**", "dist/**", "dist-gallery/**", "tests/browser/**", "tests/e2e/**", "tests/contract/**"],
   },
 });
