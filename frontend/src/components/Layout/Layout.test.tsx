@@ -60,8 +60,14 @@ const box = (keyPath: string) => document.querySelector<HTMLElement>(`[data-key-
 const dialog = () => document.querySelector<HTMLElement>("[data-scope=dialog][data-part=content]");
 const backdrop = () => document.querySelector<HTMLElement>("[data-scope=dialog][data-part=backdrop]")!;
 
-/** Lets the dialog start listening for taps outside it, as it does a moment after opening. */
-const opened = () => act(() => new Promise((done) => setTimeout(done, 50)));
+/**
+ * Spies on the document's listeners: an opened dialog starts listening for taps outside it a frame
+ * and a timer later, and a tap before that closes nothing. Call before the tap that opens it.
+ */
+function watchOutsideTaps() {
+  const listen = vi.spyOn(document, "addEventListener");
+  return () => waitFor(() => expect(listen.mock.calls.some(([type, , capture]) => type === "pointerdown" && capture === true)).toBe(true));
+}
 
 const text = (en: string, fields: Partial<ILayout> = {}) => ({ type: "text", text: { en }, ...fields }) as ILayout;
 
@@ -168,8 +174,9 @@ describe("action dialogs", () => {
 
   it("without a title closes only by a tap outside its content", async () => {
     renderLayout(<Layout keyPath="1" />, docs);
+    const listeningOutside = watchOutsideTaps();
     await userEvent.click(screen.getByText("Open video"));
-    await opened();
+    await listeningOutside();
     await userEvent.click(screen.getByTestId("kind 1/3"));
     expect(dialog()).not.toBeNull();
     await userEvent.click(backdrop());

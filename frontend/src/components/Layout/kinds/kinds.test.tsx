@@ -256,7 +256,9 @@ describe("selected traits", () => {
     expect(within(box).getByText("You are")).toBeInTheDocument();
     expect(within(box).getByText("Student")).toBeInTheDocument();
     await userEvent.click(within(box).getByRole("button", { name: /Learn More/ }));
-    const bar = await waitFor(() => document.querySelector<HTMLElement>("[data-part=title-bar]")!);
+    const titleBar = () => document.querySelector<HTMLElement>("[data-part=title-bar]");
+    await waitFor(() => expect(titleBar()).not.toBeNull());
+    const bar = titleBar()!;
     expect(within(bar).getByText("Student")).toBeInTheDocument();
     await waitFor(() => expect(screen.getByText("today")).toBeInTheDocument());
   });
