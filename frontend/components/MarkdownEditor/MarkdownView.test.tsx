@@ -45,10 +45,11 @@ function shown(root: ParentNode): { refused: boolean; outline: string } {
 }
 
 async function editorShows(value: string) {
-  const { container } = renderWithKit(<MarkdownEditor readOnly value={value} />);
+  let refused = false;
+  const { container } = renderWithKit(<MarkdownEditor readOnly value={value} onError={() => (refused = true)} />);
   await waitFor(() => expect(container.querySelector("[data-lexical-editor] > *, .mdxeditor-refused")).not.toBeNull());
-  // The refusal is reported a moment after the first drawing.
-  await new Promise((done) => setTimeout(done, 20));
+  // The library reports a text it refuses while reading it; the plain-text box follows a render later.
+  if (refused) await waitFor(() => expect(container.querySelector(".mdxeditor-refused")).not.toBeNull());
   const result = shown(container);
   cleanup();
   return result;

@@ -88,12 +88,18 @@ function random(seed: number) {
   };
 }
 
+const next = random(19);
+const TEXTS = Array.from({ length: 1500 }, () => {
+  const length = 1 + Math.floor(next() * 24);
+  return Array.from({ length }, () => PIECES[Math.floor(next() * PIECES.length)]).join("");
+});
+// In runs of 100 texts: the whole run takes minutes while the C++ build and the browser tests share
+// the machine, past any one test's time limit.
+const RUNS = Array.from({ length: TEXTS.length / 100 }, (_, run) => [run * 100 + 1, run * 100 + 100] as const);
+
 describe("the markdown view under random texts", () => {
-  it("never throws, makes no markup of the text's own and carries no script address", () => {
-    const next = random(19);
-    for (let round = 0; round < 1500; round++) {
-      const length = 1 + Math.floor(next() * 24);
-      const stored = Array.from({ length }, () => PIECES[Math.floor(next() * PIECES.length)]).join("");
+  it.each(RUNS)("never throws, makes no markup of the text's own and carries no script address: texts %i to %i", (first, last) => {
+    for (const stored of TEXTS.slice(first - 1, last)) {
       const html = renderToStaticMarkup(createElement(MarkdownView, { value: stored }));
       const doc = new DOMParser().parseFromString(html, "text/html");
       for (const el of doc.body.querySelectorAll("*")) {
@@ -104,5 +110,5 @@ describe("the markdown view under random texts", () => {
         }
       }
     }
-  }, 120_000);
+  });
 });
