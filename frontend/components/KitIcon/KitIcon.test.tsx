@@ -83,7 +83,9 @@ describe("KitIcon", () => {
 
   it("shows an invisible placeholder of the requested size, then the failure mark for an unknown key", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    wrap(<div data-testid="host"><KitIcon type="no-such-drawing" size={64} /></div>);
+    // A key no other test asks for: the page tries each drawing once, and one that failed before
+    // fails at once, without a placeholder.
+    wrap(<div data-testid="host"><KitIcon type="no-drawing-by-this-name" size={64} /></div>);
     const host = screen.getByTestId("host");
     const placeholder = host.querySelector("svg")!;
     expect(placeholder.getAttribute("color")).toBe("transparent");

@@ -15,7 +15,9 @@ beforeEach(() => {
 afterEach(() => {
   vi.unstubAllEnvs();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
   vi.resetModules();
+  delete (navigator as { sendBeacon?: unknown }).sendBeacon;
   document.documentElement.className = "";
 });
 

@@ -45,6 +45,7 @@ afterEach(() => {
   shell.uninstall();
   setCloudBinding(undefined);
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 describe("getFileExtension", () => {

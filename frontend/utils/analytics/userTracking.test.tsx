@@ -1,7 +1,7 @@
 // The adapter with the real analytics library, posting to a collector on loopback.
 import { createServer, type Server } from "node:http";
 import { act, fireEvent, screen } from "@testing-library/react";
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { initTracking, trackEvent, updateDefaultTrackingProperties, getProjectKey } from "./userTracking";
 import { makeTemplateDocs, renderSession } from "@/src/components/providers/session.fixture";
 
@@ -30,6 +30,11 @@ beforeAll(async () => {
   url = `http://127.0.0.1:${(server.address() as { port: number }).port}/2/httpapi`;
   vi.stubEnv("VITE_ANALYTICS_KEY_FACILITIES", key);
   vi.stubEnv("VITE_ANALYTICS_SERVER_URL", url);
+  // Started once, as the page does.
+  initTracking("Facilities", { facility: "Harbour Branch" }, { defaultTracking: false, flushIntervalMillis: 10 });
+});
+beforeEach(() => {
+  posted.length = 0;
 });
 
 afterAll(async () => {
@@ -43,13 +48,13 @@ async function until(check: () => boolean) {
   for (let i = 0; i < 200 && !check(); i++) await new Promise((ok) => setTimeout(ok, 50));
 }
 
-describe("usage analytics", () => {
+// In declaration order: the last test takes the collector away.
+describe("usage analytics", { shuffle: false }, () => {
   it("reads the project's key from its build setting", () => {
     expect(getProjectKey("Facilities")).toBe(key);
   });
 
   it("sends events to the configured address with the default properties under the event's own", async () => {
-    initTracking("Facilities", { facility: "Harbour Branch" }, { defaultTracking: false, flushIntervalMillis: 10 });
     updateDefaultTrackingProperties({ companyName: "Welcome, Ada" });
     updateDefaultTrackingProperties({ companyName: "Welcome, Ada and Bo" });
     trackEvent("Layout Back", { facility: "Own value wins", layout: 3 });
@@ -61,7 +66,7 @@ describe("usage analytics", () => {
   });
 
   it("carries a real session's end: method, status, duration and the default properties", async () => {
-    posted.length = 0;
+    updateDefaultTrackingProperties({ companyName: "Welcome, Ada and Bo" });
     const { probe } = renderSession({ templateDocs: makeTemplateDocs({ key: 1, type: "trait" }) });
     act(() => probe.session.updateStatus("screensaver"));
     fireEvent.click(screen.getByText("screen button"));

@@ -1,16 +1,27 @@
 // Without a start (no key, or a page outside the shell) the library is handed nothing to keep.
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const track = vi.fn(() => ({ promise: Promise.resolve() }));
 const init = vi.fn();
-vi.mock("@amplitude/analytics-browser", () => ({ track, init }));
+
+// Each test imports the adapter afresh, with a library that has been handed nothing yet.
+beforeEach(() => {
+  vi.resetModules();
+  vi.doMock("@amplitude/analytics-browser", () => ({ track, init }));
+  track.mockClear();
+  init.mockClear();
+});
+afterEach(() => {
+  vi.doUnmock("@amplitude/analytics-browser");
+  vi.unstubAllEnvs();
+  vi.restoreAllMocks();
+});
 
 describe("usage analytics that were never started", () => {
   it.each([
     ["no start at all", false],
     ["a start without a key", true],
   ])("%s: events go nowhere and nothing is queued", async (_name, startWithoutKey) => {
-    vi.resetModules();
     vi.stubEnv("VITE_ANALYTICS_KEY_FACILITIES", "");
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const tracking = await import("./userTracking");
@@ -19,12 +30,9 @@ describe("usage analytics that were never started", () => {
     expect(track).not.toHaveBeenCalled();
     expect(init).not.toHaveBeenCalled();
     expect(tracking.isTrackingStarted()).toBe(false);
-    vi.unstubAllEnvs();
   });
 
   it("a start with a key sends, and what was tracked while the library loaded goes first, in order", async () => {
-    vi.resetModules();
-    track.mockClear();
     vi.stubEnv("VITE_ANALYTICS_KEY_FACILITIES", "0123456789abcdef0123456789abcdef");
     const tracking = await import("./userTracking");
     tracking.initTracking("Facilities", { facility: "F" });
@@ -39,12 +47,9 @@ describe("usage analytics that were never started", () => {
       ["Layout Back", { facility: "F", companyName: "Ada", layout: 2 }],
       ["Session Ended", { facility: "F", companyName: "Ada" }],
     ]);
-    vi.unstubAllEnvs();
   });
 
   it("a library that fails to load drops what waited and keeps nothing more", async () => {
-    vi.resetModules();
-    track.mockClear();
     vi.doMock("@amplitude/analytics-browser", () => {
       throw new Error("chunk did not arrive");
     });
@@ -58,7 +63,5 @@ describe("usage analytics that were never started", () => {
     tracking.trackEvent("Session Ended");
     expect(track).not.toHaveBeenCalled();
     expect(error).toHaveBeenCalledWith("The analytics library did not load", expect.any(Error));
-    vi.doUnmock("@amplitude/analytics-browser");
-    vi.unstubAllEnvs();
   });
 });

@@ -58,6 +58,7 @@ beforeEach(() => {
 afterEach(() => {
   setCloudBinding(undefined);
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 describe("configuration and loading", () => {
