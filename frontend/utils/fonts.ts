@@ -150,17 +150,6 @@ export function useDefaultFont(): void {
   }, []);
 }
 
-/**
- * Calls `listener` each time faces of the page's font set have finished loading, until the returned
- * function is called: text measured before was measured in another face.
- */
-export function onFontsLoaded(listener: () => void): () => void {
-  const fonts = typeof document === "undefined" ? undefined : (document as Document & { fonts?: FontFaceSet }).fonts;
-  if (!fonts || typeof fonts.addEventListener !== "function") return () => {};
-  fonts.addEventListener("loadingdone", listener);
-  return () => fonts.removeEventListener("loadingdone", listener);
-}
-
 /** Loads the theme's family whenever it or the online state changes. */
 export function useLoadFont(fontFamily: string | undefined, online: boolean): void {
   useEffect(() => {

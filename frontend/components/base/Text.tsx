@@ -1,6 +1,6 @@
 import { Text as LibText, type TextProps as LibTextProps } from "@chakra-ui/react";
 import { forwardRef, useCallback, useEffect, useLayoutEffect, useState, type Ref } from "react";
-import { onFontsLoaded } from "@/utils/fonts";
+import { onFontsLoaded } from "./fontsLoaded";
 import { Tooltip, type TooltipProps } from "./Tooltip";
 import { setRef } from "./setRef";
 

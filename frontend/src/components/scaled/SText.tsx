@@ -5,7 +5,7 @@ import { useScaleProps, type ScaleProps } from "./useScaleProps";
 import { useScaledTheme } from "./theme";
 import { cachedFontSizes, fontShorthand, getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
 import { setRef } from "@/components/base/setRef";
-import { onFontsLoaded } from "@/utils/fonts";
+import { onFontsLoaded } from "@/components/base/fontsLoaded";
 
 export type STextProps = Omit<ScaleProps<TextProps>, "children" | "lineHeight" | "fontWeight"> & {
   children?: ReactNode | string[];
