@@ -99,10 +99,12 @@ async function walk(count: number) {
     await routes[walked % routes.length]();
     if (report) console.log(`session ${walked + 1}: ${Date.now() - started} ms`);
   }
-  // Back at rest on the attract screen before anything is counted: faded in, and its video, which
-  // comes 5 s after the screen, playing. A count taken while the video was still to come and one
-  // taken after it came would differ by the video's layer.
+  // Back at rest on the attract screen before anything is counted: faded in, the time-out dialog of
+  // a session left alone gone (it leaves after its closing animation), and the video, which comes
+  // 5 s after the screen, playing. A count taken with the dialog or without the video would differ
+  // from one taken at rest by their nodes.
   await attractShown();
+  await page.locator("[data-scope=dialog]").first().waitFor({ state: "detached", timeout: LONG });
   const video = attract().locator("[data-testid=screensaver-video] video");
   await video.waitFor({ timeout: LONG });
   await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.currentTime > 0 && !v.paused), { timeout: LONG }).toBe(true);
@@ -122,8 +124,19 @@ const styleRules = () => page.evaluate(() => {
 });
 
 async function domCounters() {
-  await cdp.send("HeapProfiler.collectGarbage");
-  return (await cdp.send("Memory.getDOMCounters")) as { documents: number; nodes: number; jsEventListeners: number };
+  // A picture that left the page keeps its decoded form until the browser's memory cache lets it
+  // go, at no set time, and an SVG picture's form is a document of its own (the logos' two are 2
+  // documents and some 20 nodes). Memory pressure signals let such pictures go; the count is taken
+  // once the page's own document is the only one left, or as it stands if that never comes.
+  let counts = { documents: 0, nodes: 0, jsEventListeners: 0 };
+  for (let attempt = 0; attempt < 40; attempt++) {
+    await cdp.send("Memory.simulatePressureNotification", { level: "critical" });
+    await cdp.send("HeapProfiler.collectGarbage");
+    counts = (await cdp.send("Memory.getDOMCounters")) as typeof counts;
+    if (counts.documents <= 1) break;
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok))));
+  }
+  return counts;
 }
 
 /**
