@@ -67,6 +67,19 @@ describe("parseMarkdownTree", () => {
   ])("refuses %s", (_name, stored) => {
     expect(parseMarkdownTree(stored)).toEqual({ refused: true });
   });
+
+  it("gives a text shown again the tree it had, keeping the 200 texts used last", () => {
+    const texts = Array.from({ length: 201 }, (_, i) => `cached text number ${i}`);
+    const trees = texts.slice(0, 200).map((text) => parseMarkdownTree(text));
+    expect(parseMarkdownTree(texts[1])).toBe(trees[1]);
+    // Used again just now, the first text outlives the third when the 201st comes in.
+    expect(parseMarkdownTree(texts[0])).toBe(trees[0]);
+    parseMarkdownTree(texts[200]);
+    expect(parseMarkdownTree(texts[0])).toBe(trees[0]);
+    const again = parseMarkdownTree(texts[2]);
+    expect(again).not.toBe(trees[2]);
+    expect(again).toEqual(trees[2]);
+  });
 });
 
 // A short fuzz run: texts cut from the pieces stored markdown and hostile texts are made of, drawn

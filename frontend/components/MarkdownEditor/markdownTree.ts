@@ -182,7 +182,26 @@ function blocks(nodes: Node[] | undefined): MarkdownBlock[] {
  * breaks, every other "<" plain text, snippet references that nothing filled left out. Like the
  * editor, a text whose last block is not a paragraph ends with an empty paragraph.
  */
+// Kiosk texts are few and shown again to every visitor: their trees are kept, the most recent last.
+const CACHE_LIMIT = 200;
+const cache = new Map<string, MarkdownTree>();
+
+/** The drawing tree of a stored markdown text; the same text gives the same (read-only) tree. */
 export function parseMarkdownTree(stored: string | null | undefined): MarkdownTree {
+  const key = stored ?? "";
+  const kept = cache.get(key);
+  if (kept) {
+    cache.delete(key);
+    cache.set(key, kept);
+    return kept;
+  }
+  const tree = parseUncached(key);
+  if (cache.size >= CACHE_LIMIT) cache.delete(cache.keys().next().value!);
+  cache.set(key, tree);
+  return tree;
+}
+
+function parseUncached(stored: string): MarkdownTree {
   const markdown = dropContentDirectives(escapeMarkup(parseMarkdown(stored)));
   let root: Node;
   try {

@@ -68,9 +68,13 @@ export function ActionLayout(node: LayoutNode) {
   const tool = getActionTool(templateDocs, target);
   const toolKey = useToolWindow(tool);
   const [open, setOpen] = useState(false);
+  // The dialog is made at the first tap and kept: a result holds several actions, and each closed
+  // dialog would otherwise cost its whole machinery on every drawing of the result.
+  const [dialogMade, setDialogMade] = useState(false);
 
   const run = () => {
     if (!tool) {
+      setDialogMade(true);
       setOpen(true);
     } else if (isDesktop) {
       // Until its window is set up the tool cannot be shown; the tap does nothing.
@@ -99,7 +103,7 @@ export function ActionLayout(node: LayoutNode) {
     <LayoutContainer style={node.style} type={node.type} keyPath={node.keyPath} onClick={run}>
       <LayoutContent {...node} />
       <ActionIcon action={action} />
-      {showsDialog && (
+      {showsDialog && dialogMade && (
         <SDialog
           open={open}
           modal={false}
