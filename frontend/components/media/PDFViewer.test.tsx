@@ -14,6 +14,7 @@ vi.mock("./PDFViewer.document", () => {
       }, []);
       return loaded.fail ? <div>Failed to load PDF file.</div> : <div>{children}</div>;
     },
+    sharedPdfWorker: () => ({}),
     Page: ({ pageNumber, width }: { pageNumber: number; width?: number }) => (
       <div data-testid="page" data-page={pageNumber} data-width={width ?? ""} />
     ),

@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState, type ComponentProps } from "react";
+import { lazy, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentProps } from "react";
 import { Box, Flex, IconButton, Text, type FlexProps } from "@/components/base";
 import { ChevronLeftIcon, ChevronRightIcon } from "@/components/icons";
 import { useElementSize } from "@/utils/resizeObserverUtils";
@@ -27,11 +27,14 @@ type BodyProps = {
   onPages: (count: number) => void;
 };
 
-function PdfBody({ Document, Page }: typeof import("./PDFViewer.document")) {
+function PdfBody({ Document, Page, sharedPdfWorker }: typeof import("./PDFViewer.document")) {
   return function PdfBodyView({ file, page, width, documentProps, pageProps, onPages }: BodyProps) {
+    const given = documentProps?.options;
+    const options = useMemo(() => ({ ...given, worker: sharedPdfWorker() }), [given]);
     return (
       <Document
         {...documentProps}
+        options={options}
         file={file as never}
         suspense={false}
         onLoadSuccess={(pdf) => {

@@ -11,11 +11,15 @@ const query = new URLSearchParams(location.search);
 
 export default function ViewersMedia() {
   const [cover, setCover] = useState<string | undefined>(query.get("cover") ?? "/fixtures/cover.png");
+  const [pdfDrawing, setPdfDrawing] = useState(0);
   return (
     <Flex gap="24px" align="flex-start" color="white">
-      <Box w="814px" h="600px" data-testid="pdf-box" bg="gray.700">
-        <PDFViewer file={query.get("pdf") ?? "/fixtures/three.pdf"} scrollBarWidth={14} h="100%" />
-      </Box>
+      <Flex direction="column" gap="8px">
+        <Box w="814px" h="600px" data-testid="pdf-box" bg="gray.700">
+          <PDFViewer key={pdfDrawing} file={query.get("pdf") ?? "/fixtures/three.pdf"} scrollBarWidth={14} h="100%" />
+        </Box>
+        <button data-testid="draw-pdf-again" onClick={() => setPdfDrawing((n) => n + 1)}>Draw the PDF again</button>
+      </Flex>
       <Flex direction="column" gap="8px">
         <Box w="480px" h="270px" data-testid="video-box" bg="black">
           <VideoPlayer src={query.get("video") ?? "/fixtures/clip.mp4"} cover={cover} width="100%" height="100%" controls muted />

@@ -18,6 +18,18 @@ beforeAll(async () => {
   server = await serveWithRanges({ "/fixtures/": media.dir, "/": buildGalleryTemp("viewers-gallery-") });
   browser = await launchChromium();
   page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  // Counts the PDF library's workers the page starts.
+  await page.addInitScript(() => {
+    const Native = window.Worker;
+    const counted = window as unknown as { pdfWorkers: number };
+    counted.pdfWorkers = 0;
+    window.Worker = class extends Native {
+      constructor(url: string | URL, options?: WorkerOptions) {
+        super(url, options);
+        if (String(url).includes("pdf.worker")) counted.pdfWorkers += 1;
+      }
+    };
+  });
   await page.goto(`${server.url}/gallery/?section=viewers-media`);
   console.log(`screenshots in ${shots}`);
 });
@@ -64,6 +76,15 @@ describe("PDFViewer in the browser", () => {
     await link.click({ force: true });
     expect(await popup).toBe(false);
     expect(page.url()).toBe(before);
+  });
+
+  it("reads every document in one worker: a PDF drawn again starts none", async () => {
+    for (let drawing = 0; drawing < 2; drawing++) {
+      await page.getByTestId("draw-pdf-again").click();
+      await page.getByText("Page 1 of 3", { exact: true }).waitFor({ timeout: 30_000 });
+      await expect.poll(() => page.locator("[data-testid=pdf-box] .textLayer").innerText(), { timeout: 10_000 }).toContain("Page 1");
+    }
+    expect(await page.evaluate(() => (window as unknown as { pdfWorkers: number }).pdfWorkers)).toBe(1);
   });
 });
 
