@@ -1,5 +1,5 @@
 // The design system handed to the UI library's provider on both pages.
-import { createSystem, defaultConfig, defineConfig, defineRecipe, defineTextStyles } from "@chakra-ui/react";
+import { createSystem, defaultConfig, defineConfig, defineRecipe, defineTextStyles, type SystemStyleObject } from "@chakra-ui/react";
 import { black, borderRadiusMap, buttonSizes, fontSizeMap, palettes, textStyleTable } from "./tokens";
 
 const tokenMap = (table: Record<string, string>) =>
@@ -56,6 +56,22 @@ const buttonRecipe = defineRecipe({
   },
 });
 
+// The library declares some twenty-five custom properties on every element, each resolved again for
+// each element drawn; the largest share of a screen's style work went to them. None of them differs
+// between elements except through a colour mode, so they are declared once at the root, and the
+// border colour again on each container that forces a colour mode (whose tokens it reads).
+const { "*": everyElement = {}, ...otherGlobals } = (defaultConfig.globalCss ?? {}) as Record<string, SystemStyleObject>;
+const isCustom = ([name]: [string, unknown]) => name.startsWith("--");
+const ownProperties = Object.fromEntries(Object.entries(everyElement).filter((entry) => !isCustom(entry))) as SystemStyleObject;
+const rootProperties = Object.fromEntries(Object.entries(everyElement).filter(isCustom)) as SystemStyleObject;
+const modeProperties = { "--global-color-border": rootProperties["--global-color-border" as keyof SystemStyleObject] } as SystemStyleObject;
+const globalCss: Record<string, SystemStyleObject> = {
+  ...otherGlobals,
+  "*": ownProperties,
+  ":root": rootProperties,
+  ".chakra-theme, .dark, .light": modeProperties,
+};
+
 export const config = defineConfig({
   theme: {
     tokens: {
@@ -77,4 +93,4 @@ export const config = defineConfig({
   },
 });
 
-export const system = createSystem(defaultConfig, config);
+export const system = createSystem({ ...defaultConfig, globalCss }, config);

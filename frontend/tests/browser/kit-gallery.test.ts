@@ -243,6 +243,25 @@ describe("buttons on the dark page", () => {
   });
 });
 
+describe("the design system's globals", () => {
+  it("gives a border without a colour the border colour of its nearest colour mode, at any depth", async () => {
+    const page = await open("kit-buttons");
+    const found = await page.evaluate(() => {
+      const box = (parent: HTMLElement, className = "") => parent.appendChild(Object.assign(document.createElement("div"), { className }));
+      const bordered = (mode: string) => {
+        const inner = box(box(box(document.body, `chakra-theme ${mode}`)));
+        inner.style.borderWidth = "1px";
+        return getComputedStyle(inner);
+      };
+      const dark = bordered("dark");
+      const light = bordered("light");
+      return { dark: dark.borderTopColor, light: light.borderTopColor, ring: light.getPropertyValue("--ring-color") };
+    });
+    expect(found).toEqual({ dark: "rgba(255, 255, 255, 0.16)", light: "rgba(23, 23, 23, 0.1)", ring: "rgba(66, 153, 225, 0.6)" });
+    await page.close();
+  });
+});
+
 describe("icons", () => {
   it("are split into one module per illustration key, agriculture kept in the shared module", () => {
     const keys: string[] = JSON.parse(readFileSync(resolve(frontend, "components/KitIcon/kitIconKeys.json"), "utf8"));
