@@ -8,9 +8,10 @@ import { GLASS_BLUR } from "./glass";
 
 type Size = { width: number; height: number };
 
-/** Copies of the current screen size by picture URL; a new size drops the old ones. */
+/** Copies by screen size and picture URL, oldest first. */
 let copies = new Map<string, Promise<string | null>>();
-let copiesSize = "";
+/** More than a template's pictures at two window shapes; beyond it the oldest copies go. */
+const MAX_COPIES = 64;
 
 function loadPicture(url: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
@@ -52,20 +53,22 @@ async function makeCopy(url: string, size: Size): Promise<string | null> {
 
 /** The blurred copy of a picture for a screen of this size; null when it cannot be made. */
 export function blurredCopy(url: string, size: Size): Promise<string | null> {
-  const key = `${Math.round(size.width)}x${Math.round(size.height)}`;
-  if (key !== copiesSize) {
-    for (const copy of copies.values()) void copy.then((made) => made && URL.revokeObjectURL(made));
-    copies = new Map();
-    copiesSize = key;
-  }
-  let copy = copies.get(url);
+  const key = `${Math.round(size.width)}x${Math.round(size.height)} ${url}`;
+  let copy = copies.get(key);
   if (!copy) {
     copy = queue.then(() => makeCopy(url, size)).catch((error: unknown) => {
       console.warn(String(error));
       return null;
     });
+    // A picture not read this time (not downloaded yet, say) is tried again when next asked for.
+    void copy.then((made) => { if (!made && copies.get(key) === copy) copies.delete(key); });
     queue = copy;
-    copies.set(url, copy);
+    copies.set(key, copy);
+    for (const [old, made] of copies) {
+      if (copies.size <= MAX_COPIES) break;
+      copies.delete(old);
+      void made.then((oldCopy) => oldCopy && URL.revokeObjectURL(oldCopy));
+    }
   }
   return copy;
 }
@@ -96,6 +99,5 @@ export function useBlurredCopies(urls: readonly string[], size: Size | undefined
 /** Forgets every copy made (tests). */
 export function resetBlurredCopies(): void {
   copies = new Map();
-  copiesSize = "";
   queue = Promise.resolve();
 }
