@@ -1,10 +1,11 @@
 // The blurred copy of the screen's background inside a glass panel (see glass.ts for why).
 import { motion, type MotionValue } from "motion/react";
-import { createContext, memo, useContext, useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { createContext, memo, useContext, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import isEqual from "lodash-es/isEqual";
 import { AnimationDuration } from "@/src/globals";
 import { cssUrl } from "@/utils/css";
 import { glassPanelStyle } from "@/src/components/scaled";
+import { useBlurredCopies } from "./blurredCopies";
 import { getBackdropPlacement, GLASS_BLUR, type BackdropBoxes, type BackdropPlacement, type Point } from "./glass";
 import { layerStyle, type LayerRole } from "./traitSelection";
 
@@ -39,8 +40,11 @@ export function GlassFrameProvider({ value, children }: { value: GlassFrame; chi
   return <FrameContext.Provider value={value}>{children}</FrameContext.Provider>;
 }
 
-/** The background layers, each a picture covering its box, fading as the screen's own do. */
-export function BackgroundLayers({ layers, part }: { layers: readonly DrawnLayer[]; part?: string }) {
+/**
+ * The background layers, each a picture covering its box, fading as the screen's own do; `fill`
+ * stretches pictures already drawn to the box's shape (the pre-blurred copies).
+ */
+export function BackgroundLayers({ layers, part, fill = false }: { layers: readonly DrawnLayer[]; part?: string; fill?: boolean }) {
   return (
     <>
       {layers.map((layer) => (
@@ -53,7 +57,7 @@ export function BackgroundLayers({ layers, part }: { layers: readonly DrawnLayer
             position: "absolute",
             inset: 0,
             backgroundImage: cssUrl(layer.url),
-            backgroundSize: "cover",
+            backgroundSize: fill ? "100% 100%" : "cover",
             backgroundPosition: "center",
             backgroundRepeat: "no-repeat",
             transition: `opacity ${AnimationDuration.med}ms`,
@@ -141,12 +145,23 @@ export interface GlassBackdropProps {
   tinted?: boolean;
 }
 
+const noLayers: readonly DrawnLayer[] = [];
+
 export const GlassBackdrop = memo(function GlassBackdrop({ tinted = false }: GlassBackdropProps) {
   const backdrop = useContext(BackdropContext);
   const frame = useContext(FrameContext);
   const wrapper = useRef<HTMLDivElement | null>(null);
   const placement = usePlacement(wrapper, frame, backdrop?.screen);
-  const layers = backdrop?.layers ?? [];
+  const layers = backdrop?.layers ?? noLayers;
+  const urls = useMemo(() => [...new Set(layers.map((layer) => layer.url))], [layers]);
+  const copyWidth = placement?.copy.width;
+  const copyHeight = placement?.copy.height;
+  const size = useMemo(
+    () => (copyWidth !== undefined && copyHeight !== undefined ? { width: copyWidth, height: copyHeight } : undefined),
+    [copyWidth, copyHeight],
+  );
+  const blurred = useBlurredCopies(urls, size);
+  const shown = useMemo(() => (blurred ? layers.map((layer) => ({ ...layer, url: blurred.get(layer.url) ?? layer.url })) : layers), [blurred, layers]);
   return (
     <div
       ref={wrapper}
@@ -179,10 +194,11 @@ export const GlassBackdrop = memo(function GlassBackdrop({ tinted = false }: Gla
               top: placement.copy.y,
               width: placement.copy.width,
               height: placement.copy.height,
-              filter: `blur(${GLASS_BLUR}px)`,
+              // The pre-blurred pictures once they are ready: a filter would be drawn again on each frame.
+              filter: blurred ? undefined : `blur(${GLASS_BLUR}px)`,
             }}
           >
-            <BackgroundLayers layers={layers} />
+            <BackgroundLayers layers={shown} fill={!!blurred} />
           </div>
         </motion.div>
       )}

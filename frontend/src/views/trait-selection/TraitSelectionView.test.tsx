@@ -6,6 +6,7 @@ import { renderSession, type SessionConfig } from "@/src/components/providers/se
 import { Content } from "@/src/components/content/Content";
 import type { View } from "@/src/components/content/screenTable";
 import { layoutStep, makeDocs, makeGroup, makeMedia, makeValue, ml, node, traitStep } from "@/src/utils/traits.fixture";
+import { resetBlurredCopies } from "./blurredCopies";
 import { TraitSelectionView } from "./TraitSelectionView";
 
 // Counts the drawings of each question's answers (the grid draws whenever its question content does).
@@ -186,6 +187,81 @@ describe("question screen", () => {
       expect(new Set(fades)).toEqual(new Set(["opacity 400ms"]));
     } finally {
       Object.defineProperty(HTMLElement.prototype, "offsetParent", offsetParent);
+    }
+  });
+
+  it.each([
+    ["every picture can be read: the copies show them blurred once, unfiltered", "none", true],
+    ["a picture cannot be read: every copy keeps blurring the pictures itself", "m-blue", false],
+  ])("glass copies, %s", async (_, broken, preBlurred) => {
+    // jsdom lays nothing out nor draws: the boxes get a size and the offset chain, pictures load
+    // (but the broken one) and a canvas hands back pixels.
+    const restore: (() => void)[] = [];
+    const stub = (target: object, key: string, descriptor: PropertyDescriptor) => {
+      const before = Object.getOwnPropertyDescriptor(target, key);
+      Object.defineProperty(target, key, { configurable: true, ...descriptor });
+      restore.push(() => (before ? Object.defineProperty(target, key, before) : delete (target as Record<string, unknown>)[key]));
+    };
+    stub(HTMLElement.prototype, "offsetParent", { get(this: HTMLElement) { return this.parentElement; } });
+    stub(HTMLElement.prototype, "clientWidth", { get() { return 1920; } });
+    stub(HTMLElement.prototype, "clientHeight", { get() { return 1080; } });
+    class LoadingImage {
+      naturalWidth = 4;
+      naturalHeight = 3;
+      crossOrigin = "";
+      decoding = "";
+      onload: (() => void) | null = null;
+      onerror: (() => void) | null = null;
+      set src(url: string) {
+        setTimeout(() => (url.includes(broken) ? this.onerror?.() : this.onload?.()), 0);
+      }
+    }
+    stub(globalThis, "Image", { value: LoadingImage, writable: true });
+    const drawn: { width: number; height: number }[] = [];
+    stub(HTMLCanvasElement.prototype, "getContext", {
+      value(this: HTMLCanvasElement) {
+        drawn.push({ width: this.width, height: this.height });
+        return {
+          drawImage() {}, putImageData() {},
+          getImageData: (_x: number, _y: number, w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }),
+        };
+      },
+    });
+    stub(HTMLCanvasElement.prototype, "toBlob", { value: (done: (blob: Blob) => void) => done(new Blob()) });
+    let made = 0;
+    stub(URL, "createObjectURL", { value: () => `blob:copy-${++made}`, writable: true });
+    stub(URL, "revokeObjectURL", { value: () => undefined, writable: true });
+    resetBlurredCopies();
+    try {
+      const { probe } = mount();
+      act(() => probe.session.updateRouteSteps([traitStep(1), traitStep(2)]));
+      for (let i = 0; i < 20; i++) await tick(1);
+      tapValue("Colour", "Red");
+      await tick(0);
+      const copies = [...document.querySelectorAll<HTMLElement>("[data-part=glass-backdrop]")];
+      expect(copies.length).toBe(6);
+      const screenLayers = [...document.querySelectorAll<HTMLElement>("[data-part=background]")];
+      for (const copy of copies) {
+        const layers = [...copy.querySelectorAll<HTMLElement>("[data-media]")];
+        // The same layers, roles and fades as the screen's own, whichever pictures they show.
+        expect(layers.map((layer) => `${layer.dataset.media}:${layer.dataset.role}:${layer.style.opacity}:${layer.style.transition}`))
+          .toEqual(screenLayers.map((layer) => `${layer.dataset.media}:${layer.dataset.role}:${layer.style.opacity}:${layer.style.transition}`));
+        const box = layers[0].parentElement!;
+        if (preBlurred) {
+          expect(box.style.filter).toBe("");
+          expect(layers.map((layer) => layer.style.backgroundImage)).toEqual(layers.map(() => expect.stringMatching(/blob:copy-/)));
+          expect(layers.map((layer) => layer.style.backgroundSize)).toEqual(layers.map(() => "100% 100%"));
+        } else {
+          expect(box.style.filter).toBe("blur(10px)");
+          expect(layers.map((layer) => layer.style.backgroundImage)).toEqual(screenLayers.map((layer) => layer.style.backgroundImage));
+        }
+      }
+      // The screen's own layers keep their pictures; each picture was drawn once, a quarter the size.
+      expect(screenLayers.some((layer) => layer.style.backgroundImage.includes("blob:"))).toBe(false);
+      if (preBlurred) expect(drawn).toEqual(screenLayers.map(() => ({ width: 480, height: 270 })));
+    } finally {
+      resetBlurredCopies();
+      restore.reverse().forEach((undo) => undo());
     }
   });
 
