@@ -1,6 +1,6 @@
 // The operator settings screen: the first screen after every page start. The operator picks what
 // the kiosk runs, watches it load, edits the visitor settings and leaves with "Done".
-import { useState } from "react";
+import { memo, useState } from "react";
 import { Box, Button, Divider, Flex, Text } from "@/components/base";
 import { RectangleStackIcon, UsersIcon } from "@/components/icons";
 import { glassPanelStyle } from "@/src/components/scaled/GlassPanel";
@@ -16,6 +16,10 @@ import { VisitorSettings } from "./VisitorSettings";
 export const isDoneEnabled = (loadingStatus: string, unsaved: boolean) => loadingStatus === "done" && !unsaved;
 
 const { borderRadius: glassRadius, ...glass } = glassPanelStyle(1);
+
+// The screen draws again at every step of loading; the visitor panel (the largest part of it) shows
+// nothing of loading, so it draws again only when its facility or user changes.
+const VisitorPanel = memo(VisitorSettings);
 
 export function InitView() {
   const [unsaved, setUnsaved] = useState(false);
@@ -45,7 +49,7 @@ export function InitView() {
           </Section>
           <Divider orientation="vertical" />
           <Section title="Manage Visitor" icon={<UsersIcon size="sm" />} flex={1} minW={0}>
-            <VisitorSettings flex={1} onDirty={setUnsaved} />
+            <VisitorPanel flex={1} onDirty={setUnsaved} />
           </Section>
         </Flex>
         <Button bg="white" color="black" flexShrink={0} disabled={!isDoneEnabled(status, unsaved)} onClick={() => updateStatus("screensaver")}>
