@@ -6,6 +6,7 @@ import { RectangleStackIcon, UsersIcon } from "@/components/icons";
 import { glassPanelStyle } from "@/src/components/scaled/GlassPanel";
 import { useCloudOnline, useLoading } from "@/src/components/providers/LoadingProvider";
 import { useSession } from "@/src/components/providers/SessionContext";
+import { useCoverAhead, useCoverUrl } from "@/src/views/screensaver/useScreensaver";
 import { AboutButton } from "./AboutButton";
 import { ContentSelect } from "./ContentSelect";
 import { Section } from "./Section";
@@ -26,6 +27,7 @@ export function InitView() {
   const { status } = useLoading();
   const { updateStatus } = useSession();
   const online = useCloudOnline();
+  useCoverAhead(useCoverUrl(), status === "done");
 
   return (
     <Flex position="relative" direction="column" align="center" justify="space-between" w="100%" h="100%" p="16px">
