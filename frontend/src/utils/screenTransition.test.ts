@@ -22,6 +22,17 @@ describe("screen transition", () => {
     expect(host.state).toEqual({ prevScreen: "screensaver", nextScreen: "screensaver" });
   });
 
+  it.each([
+    ["init", "screensaver"],
+    ["screensaver", "trait-selection"],
+    ["result", "screensaver"],
+  ] as const)("from %s, %s shows within the call that asks for it, with no timer", (from, to) => {
+    const { host, seen } = start(from);
+    host.go(to);
+    expect(host.state).toEqual({ prevScreen: from, nextScreen: to });
+    expect(seen).toHaveLength(1);
+  });
+
   it("waits 1300 ms before a result follows a question", async () => {
     const { host } = start("trait-selection");
     host.go("result");

@@ -28,12 +28,14 @@ export function createScreenTransition(first: Screen, onChange: (pair: ScreenPai
       target = screen;
       cancel();
       const delay = getTransitionDelay(pair.prevScreen, screen);
-      pending.push(
-        setTimeout(() => {
-          set({ nextScreen: screen });
-          pending.push(setTimeout(() => set({ prevScreen: screen }), SCREEN_TRANSITION));
-        }, delay),
-      );
+      const show = () => {
+        set({ nextScreen: screen });
+        pending.push(setTimeout(() => set({ prevScreen: screen }), SCREEN_TRANSITION));
+      };
+      // A screen with no wait shows in this call, so that it can be drawn with the change that
+      // brought it rather than one frame later.
+      if (delay === 0) show();
+      else pending.push(setTimeout(show, delay));
     },
     dispose: cancel,
   };

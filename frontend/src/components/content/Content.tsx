@@ -1,5 +1,5 @@
 // The screen host: picks the screen from the session and cross-fades from one screen to the next.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { motion } from "motion/react";
 import { Flex } from "@/components/base";
 import { useOnline } from "@/utils/cloud";
@@ -21,7 +21,8 @@ export function useScreenTransition(screen: ReturnType<typeof getScreen>): Scree
   const [pair, setPair] = useState<ScreenPair>({ prevScreen: screen, nextScreen: screen });
   const host = useRef<ReturnType<typeof createScreenTransition> | null>(null);
   if (!host.current) host.current = createScreenTransition(screen, setPair);
-  useEffect(() => host.current?.go(screen), [screen]);
+  // Before the paint: a screen shown at once is drawn in the same frame as the change that brought it.
+  useLayoutEffect(() => host.current?.go(screen), [screen]);
   useEffect(() => () => host.current?.dispose(), []);
   return pair;
 }

@@ -1,11 +1,28 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { setCloudBinding } from "@/utils/cloud";
 import { createFakeCloud, type FakeCloud } from "@/utils/cloud/fake";
 import { setPageControl } from "@/utils/preferences";
 import type { LoadingStatus } from "@/src/utils/loadingRun";
+import { LoadingContext } from "@/src/components/providers/LoadingProvider";
 import { InitView } from "./InitView";
 import { operator, renderSettings, stamps, type SettingsFixture } from "./testing";
+import type { VisitorSettingsProps } from "./VisitorSettings";
+
+// The visitor panel as it is, counting its draws (called as a function, so that its hooks, and the
+// draws they bring, are the counter's).
+const visitorDraws = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./VisitorSettings", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./VisitorSettings")>();
+  return {
+    ...actual,
+    VisitorSettings: (props: VisitorSettingsProps) => {
+      visitorDraws.count += 1;
+      return actual.VisitorSettings(props);
+    },
+  };
+});
 
 let fake: FakeCloud;
 beforeEach(() => {
@@ -118,5 +135,30 @@ describe("around the panel", () => {
     // The built page names it /assets/veltrano-logo-<hash>.svg (checked in the browser test).
     expect(logo.getAttribute("src")).toContain("veltrano-logo");
     expect(screen.getByRole("button", { name: "Close dialog" })).toBeInTheDocument();
+  });
+});
+
+describe("drawing", () => {
+  it("draws the visitor panel again for a new facility version, not at each step of loading", async () => {
+    let step: (status: LoadingStatus) => void = () => undefined;
+    function Loading() {
+      const [status, setStatus] = useState<LoadingStatus>("initializing");
+      step = setStatus;
+      return (
+        <LoadingContext.Provider value={{ status, error: "", assetProgress: -1 }}>
+          <InitView />
+        </LoadingContext.Provider>
+      );
+    }
+    renderSettings(<Loading />, { facilityId: "f1" });
+    await waitFor(() => expect(header().value).toBe("Acme"));
+    const before = visitorDraws.count;
+    for (const status of ["getting-documents", "getting-asset-meta", "getting-assets", "done"] as const) act(() => step(status));
+    expect(done()).toBeEnabled();
+    expect(visitorDraws.count).toBe(before);
+
+    fake.setDoc("facilities", "f1", { ...stamps("f1"), title: "Lobby", workspaceId: "w1", companyName: "Beta", visitorNames: ["Ann"] });
+    await waitFor(() => expect(header().value).toBe("Beta"));
+    expect(visitorDraws.count).toBeGreaterThan(before);
   });
 });

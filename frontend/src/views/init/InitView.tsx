@@ -1,11 +1,12 @@
 // The operator settings screen: the first screen after every page start. The operator picks what
 // the kiosk runs, watches it load, edits the visitor settings and leaves with "Done".
-import { useState } from "react";
+import { memo, useState } from "react";
 import { Box, Button, Divider, Flex, Text } from "@/components/base";
 import { RectangleStackIcon, UsersIcon } from "@/components/icons";
 import { glassPanelStyle } from "@/src/components/scaled/GlassPanel";
 import { useCloudOnline, useLoading } from "@/src/components/providers/LoadingProvider";
 import { useSession } from "@/src/components/providers/SessionContext";
+import { useCoverAhead, useCoverUrl } from "@/src/views/screensaver/useScreensaver";
 import { AboutButton } from "./AboutButton";
 import { ContentSelect } from "./ContentSelect";
 import { Section } from "./Section";
@@ -17,11 +18,16 @@ export const isDoneEnabled = (loadingStatus: string, unsaved: boolean) => loadin
 
 const { borderRadius: glassRadius, ...glass } = glassPanelStyle(1);
 
+// The screen draws again at every step of loading; the visitor panel (the largest part of it) shows
+// nothing of loading, so it draws again only when its facility or user changes.
+const VisitorPanel = memo(VisitorSettings);
+
 export function InitView() {
   const [unsaved, setUnsaved] = useState(false);
   const { status } = useLoading();
   const { updateStatus } = useSession();
   const online = useCloudOnline();
+  useCoverAhead(useCoverUrl(), status === "done");
 
   return (
     <Flex position="relative" direction="column" align="center" justify="space-between" w="100%" h="100%" p="16px">
@@ -45,7 +51,7 @@ export function InitView() {
           </Section>
           <Divider orientation="vertical" />
           <Section title="Manage Visitor" icon={<UsersIcon size="sm" />} flex={1} minW={0}>
-            <VisitorSettings flex={1} onDirty={setUnsaved} />
+            <VisitorPanel flex={1} onDirty={setUnsaved} />
           </Section>
         </Flex>
         <Button bg="white" color="black" flexShrink={0} disabled={!isDoneEnabled(status, unsaved)} onClick={() => updateStatus("screensaver")}>

@@ -9,10 +9,9 @@ import { useDimensions } from "@/src/components/providers/DimensionsProvider";
 import { useSession } from "@/src/components/providers/SessionContext";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
 import { SIconCircle, SText, SView } from "@/src/components/scaled";
-import { useDefaultBackground } from "@/src/components/trait-selection/useTraits";
 import { getPlayerSize, getScreensaverHeader, getSecondLine, getTextBlockLayout } from "@/src/utils/screensaver";
 import { AnimatedHand } from "./AnimatedHand";
-import { useCoverShownLine, useScreensaver, useStartVideo } from "./useScreensaver";
+import { useCoverShownLine, useCoverUrl, useScreensaver, useStartVideo } from "./useScreensaver";
 
 /** The muted loop over a black box, with a light shade above it. */
 function ScreensaverVideo({ media }: { media: MediaWithUrl }) {
@@ -38,11 +37,10 @@ function ScreensaverVideo({ media }: { media: MediaWithUrl }) {
 export function ScreensaverView() {
   const { status } = useSession();
   const { facility } = useVeltranoConfig();
-  const { coverImage, mediaItems, title, subtitle, helpText } = useScreensaver();
-  const defaultBackground = useDefaultBackground();
+  const { mediaItems, title, subtitle, helpText } = useScreensaver();
   const showVideo = useStartVideo(status);
 
-  const background = coverImage?.url || defaultBackground;
+  const background = useCoverUrl();
   useCoverShownLine(background);
   const video = mediaItems[0];
   const block = getTextBlockLayout(!!facility);

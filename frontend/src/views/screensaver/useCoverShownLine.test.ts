@@ -1,6 +1,6 @@
 import { renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { COVER_SHOWN_LINE, useCoverShownLine } from "./useScreensaver";
+import { COVER_SHOWN_LINE, useCoverAhead, useCoverShownLine } from "./useScreensaver";
 
 let decode: ReturnType<typeof vi.fn<(src: string) => Promise<void>>>;
 let info: { mock: { calls: unknown[][] } };
@@ -57,5 +57,26 @@ describe("the attract screen's cover line", () => {
     left.unmount();
     await settle();
     expect(said()).toBe(0);
+  });
+});
+
+describe("the attract screen's cover, decoded ahead", () => {
+  it.each<[string, string | undefined, boolean, string[]]>([
+    ["loading done", "file:///cover.jpg", true, ["file:///cover.jpg"]],
+    ["loading not done", "file:///cover.jpg", false, []],
+    ["no picture", undefined, true, []],
+  ])("with %s decodes %j", (_name, url, ready, decoded) => {
+    renderHook(() => useCoverAhead(url, ready));
+    expect(decode.mock.calls.map(([src]) => src)).toEqual(decoded);
+  });
+
+  it("decodes once loading is done, and again only for another picture", () => {
+    const { rerender } = renderHook(({ url, ready }) => useCoverAhead(url, ready), {
+      initialProps: { url: "file:///cover.jpg", ready: false },
+    });
+    rerender({ url: "file:///cover.jpg", ready: true });
+    rerender({ url: "file:///cover.jpg", ready: true });
+    rerender({ url: "file:///other.jpg", ready: true });
+    expect(decode.mock.calls.map(([src]) => src)).toEqual(["file:///cover.jpg", "file:///other.jpg"]);
   });
 });

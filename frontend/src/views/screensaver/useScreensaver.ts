@@ -3,6 +3,7 @@ import { useEffect, useMemo, useState } from "react";
 import type { AppStatus } from "@/types/common";
 import { useSession } from "@/src/components/providers/SessionContext";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
+import { useDefaultBackground } from "@/src/components/trait-selection/useTraits";
 import { getScreensaverMedia, getScreensaverTexts, startVideoDelay, type ScreensaverMedia, type ScreensaverTexts } from "@/src/utils/screensaver";
 
 export type Screensaver = ScreensaverMedia & ScreensaverTexts;
@@ -14,6 +15,30 @@ export function useScreensaver(): Screensaver {
     () => ({ ...getScreensaverMedia(templateDocs), ...getScreensaverTexts(templateDocs, workspace, getLanguageValue) }),
     [templateDocs, workspace, getLanguageValue],
   );
+}
+
+/** The attract screen's cover picture: the template's cover, else the default background. */
+export function useCoverUrl(): string | undefined {
+  const { coverImage } = useScreensaver();
+  const defaultBackground = useDefaultBackground();
+  return coverImage?.url || defaultBackground;
+}
+
+/**
+ * Decodes the attract screen's cover ahead while `ready` (the settings screen once loading is
+ * done), so that "Done" finds it decoded and the attract screen waits for no picture. The picture
+ * is held until the caller leaves.
+ */
+export function useCoverAhead(url: string | undefined, ready: boolean): void {
+  useEffect(() => {
+    if (!url || !ready) return;
+    let held: HTMLImageElement | undefined = new Image();
+    held.src = url;
+    if (typeof held.decode === "function") held.decode().catch(() => undefined);
+    return () => {
+      held = undefined;
+    };
+  }, [url, ready]);
 }
 
 /**
