@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { screen } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { ILayout } from "@/types/common";
 import { trackEvent } from "@/utils/analytics/userTracking";
@@ -7,6 +7,7 @@ import { answer, layoutStep, makeDocs, makeGroup, makeMedia, makeValue, traitSte
 import { renderLayouts } from "@/src/components/Layout/testing";
 import { builtInBackground } from "@/src/components/trait-selection/useTraits";
 import { getResultLayout } from "./resultLayout";
+import { resetBlurredCopies } from "@/src/utils/blurredCopies";
 import { ResultView } from "./ResultView";
 
 vi.mock("@/utils/analytics/userTracking", async (original) => ({
@@ -80,6 +81,37 @@ describe("ResultView", () => {
     world.setRouteSteps([]);
     expect(screen.getByText("Your result")).toBeInTheDocument();
     expect(imageOf(view()!)).toBe('url("file:///media/sea.png")');
+  });
+
+  it("blurs the background behind the layout by a backdrop blur until the picture's blurred copy is made, then by the copy", async () => {
+    // jsdom neither loads pictures nor draws: each picture loads, and a canvas hands back blank pixels.
+    resetBlurredCopies();
+    vi.stubGlobal("Image", class {
+      naturalWidth = 4;
+      naturalHeight = 3;
+      onload: (() => void) | null = null;
+      set src(_url: string) {
+        setTimeout(() => this.onload?.(), 0);
+      }
+    });
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => ({
+      drawImage() {}, putImageData() {},
+      getImageData: (_x: number, _y: number, w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }),
+    }) as unknown as CanvasRenderingContext2D);
+    vi.spyOn(HTMLCanvasElement.prototype, "toBlob").mockImplementation((done) => done(new Blob()));
+    vi.spyOn(URL, "createObjectURL").mockImplementation(() => "blob:blurred-sea");
+    try {
+      renderLayouts(<ResultView />, { templateDocs: docs(), routeSteps: [traitStep(1), layoutStep(5)], answers: [answer(mood, "Calm")] });
+      const blur = () => document.querySelector<HTMLElement>("[data-part=result-blur]")!;
+      expect(getComputedStyle(blur()).backdropFilter).toBe("blur(10px)");
+      await waitFor(() => expect(blur().style.backgroundImage).toBe('url("blob:blurred-sea")'));
+      expect(getComputedStyle(blur()).backdropFilter).not.toContain("blur");
+      expect(imageOf(view()!)).toBe('url("file:///media/sea.png")');
+    } finally {
+      resetBlurredCopies();
+      vi.unstubAllGlobals();
+      vi.restoreAllMocks();
+    }
   });
 
   it("around a missing layout draws its frame, background and Back", () => {

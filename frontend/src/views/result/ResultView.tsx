@@ -1,15 +1,39 @@
-import { useCallback, useRef } from "react";
+import { useCallback, useMemo, useRef } from "react";
 import { cssUrl } from "@/utils/css";
 import { trackEvent } from "@/utils/analytics/userTracking";
 import { Box } from "@/components/base";
 import { SView } from "@/src/components/scaled/SView";
 import { Layout } from "@/src/components/Layout/Layout";
 import { useSession } from "@/src/components/providers/SessionContext";
+import { useDimensions } from "@/src/components/providers/DimensionsProvider";
+import { useBlurredCopies, type BlurStyle } from "@/src/utils/blurredCopies";
 import { useDefaultBackground } from "@/src/components/trait-selection/useTraits";
 import { VELTRANO_DIMENSIONS } from "@/src/utils/helpers";
 import { dropLastStep } from "@/src/utils/traits";
 import { ActionButtonContainer, ActionButtons } from "@/src/components/action/ActionButtons";
 import { useResultBackground, useResultLayout } from "./useResult";
+
+/** The background behind the layout as a 10 px backdrop blur over it shows it. */
+const backgroundBlur: BlurStyle = { blur: 10, edges: "extend" };
+
+/**
+ * The blurred background: the picture blurred once, or a backdrop blur until that copy is made
+ * (software drawing blurs the backdrop again on every frame, the screen's fade-in included).
+ */
+function ResultBlur({ image }: { image: string | undefined }) {
+  const dimensions = useDimensions();
+  const urls = useMemo(() => (image ? [image] : []), [image]);
+  const copies = useBlurredCopies(urls, dimensions.width > 0 && dimensions.height > 0 ? dimensions : undefined, backgroundBlur);
+  const copy = image ? copies?.get(image) : undefined;
+  if (!copy) return <Box position="absolute" inset={0} backdropFilter="blur(10px)" data-part="result-blur" />;
+  return (
+    <div
+      aria-hidden
+      data-part="result-blur"
+      style={{ position: "absolute", inset: 0, backgroundImage: cssUrl(copy), backgroundSize: "100% 100%" }}
+    />
+  );
+}
 
 /** The result screen: the layout of the current layout step over the blurred background, with Back. */
 export function ResultView() {
@@ -43,7 +67,7 @@ export function ResultView() {
       style={image ? { backgroundImage: cssUrl(image), backgroundSize: "cover", backgroundPosition: "center" } : undefined}
       data-view="result"
     >
-      <Box position="absolute" inset={0} backdropFilter="blur(10px)" data-part="result-blur" />
+      <ResultBlur image={image} />
       <SView gap={15} zIndex={1}>
         <ActionButtonContainer />
         <SView w={width} h={height} data-part="layout-area">

@@ -5,7 +5,7 @@ import isEqual from "lodash-es/isEqual";
 import { AnimationDuration } from "@/src/globals";
 import { cssUrl } from "@/utils/css";
 import { glassPanelStyle } from "@/src/components/scaled";
-import { useBlurredCopies } from "./blurredCopies";
+import { useBlurredCopies, type BlurStyle } from "@/src/utils/blurredCopies";
 import { getBackdropPlacement, GLASS_BLUR, type BackdropBoxes, type BackdropPlacement, type Point } from "./glass";
 import { layerStyle, type LayerRole } from "./traitSelection";
 
@@ -146,6 +146,8 @@ export interface GlassBackdropProps {
 }
 
 const noLayers: readonly DrawnLayer[] = [];
+/** The copies look as the CSS filter they stand in for. */
+const glassCopy: BlurStyle = { blur: GLASS_BLUR, edges: "transparent" };
 
 export const GlassBackdrop = memo(function GlassBackdrop({ tinted = false }: GlassBackdropProps) {
   const backdrop = useContext(BackdropContext);
@@ -160,7 +162,7 @@ export const GlassBackdrop = memo(function GlassBackdrop({ tinted = false }: Gla
     () => (copyWidth !== undefined && copyHeight !== undefined ? { width: copyWidth, height: copyHeight } : undefined),
     [copyWidth, copyHeight],
   );
-  const blurred = useBlurredCopies(urls, size);
+  const blurred = useBlurredCopies(urls, size, glassCopy);
   const shown = useMemo(() => (blurred ? layers.map((layer) => ({ ...layer, url: blurred.get(layer.url) ?? layer.url })) : layers), [blurred, layers]);
   return (
     <div

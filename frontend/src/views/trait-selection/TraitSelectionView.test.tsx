@@ -6,7 +6,7 @@ import { renderSession, type SessionConfig } from "@/src/components/providers/se
 import { Content } from "@/src/components/content/Content";
 import type { View } from "@/src/components/content/screenTable";
 import { layoutStep, makeDocs, makeGroup, makeMedia, makeValue, ml, node, traitStep } from "@/src/utils/traits.fixture";
-import { resetBlurredCopies } from "./blurredCopies";
+import { resetBlurredCopies } from "@/src/utils/blurredCopies";
 import { TraitSelectionView } from "./TraitSelectionView";
 
 // Counts the drawings of each question's answers (the grid draws whenever its question content does).

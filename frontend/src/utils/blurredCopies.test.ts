@@ -1,5 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { blurredCopy, resetBlurredCopies } from "./blurredCopies";
+import { renderHook, waitFor } from "@testing-library/react";
+import { blurredCopy as copyOf, resetBlurredCopies, useBlurredCopies, type BlurStyle } from "./blurredCopies";
+
+const glass: BlurStyle = { blur: 10, edges: "transparent" };
+const blurredCopy = (url: string, size: { width: number; height: number }, style = glass) => copyOf(url, size, style);
 
 // jsdom neither loads pictures nor draws: a picture loads unless its URL is in `failing`, and a
 // canvas hands back blank pixels.
@@ -43,6 +47,14 @@ afterEach(() => {
 const screen = { width: 1920, height: 1080 };
 
 describe("blurredCopy", () => {
+  it("makes a copy for each blur style of a picture", async () => {
+    const backdrop: BlurStyle = { blur: 10, edges: "extend" };
+    const [filtered, behind] = await Promise.all([blurredCopy("a.png", screen), blurredCopy("a.png", screen, backdrop)]);
+    expect(behind).not.toBe(filtered);
+    expect(await blurredCopy("a.png", screen, { ...backdrop })).toBe(behind);
+    expect(loads).toEqual(["a.png", "a.png"]);
+  });
+
   it("makes each picture's copy once per screen size", async () => {
     const [a, b, again] = await Promise.all([blurredCopy("a.png", screen), blurredCopy("b.png", screen), blurredCopy("a.png", screen)]);
     expect(a).toMatch(/^blob:/);
@@ -61,6 +73,30 @@ describe("blurredCopy", () => {
     expect(loads.filter((url) => url === "late.png")).toHaveLength(2);
   });
 
+  it("gives up on a picture that neither loads nor fails, and makes the next", async () => {
+    vi.useFakeTimers();
+    try {
+      // This picture's load never ends.
+      vi.stubGlobal("Image", class {
+        naturalWidth = 4;
+        naturalHeight = 3;
+        onload: (() => void) | null = null;
+        set src(url: string) {
+          loads.push(url);
+          if (url !== "never.png") setTimeout(() => this.onload?.(), 0);
+        }
+      });
+      const never = blurredCopy("never.png", screen);
+      const next = blurredCopy("next.png", screen);
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(await never).toBeNull();
+      await vi.advanceTimersByTimeAsync(10);
+      expect(await next).toMatch(/^blob:/);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("lets the oldest copies go once many pictures have been asked for", async () => {
     const small = { width: 40, height: 40 };
     const first = await blurredCopy("picture-0.png", small);
@@ -69,5 +105,27 @@ describe("blurredCopy", () => {
     expect(revoked).toEqual([first]);
     // It is made again when asked for again.
     expect(await blurredCopy("picture-0.png", small)).not.toBe(first);
+  });
+});
+
+describe("useBlurredCopies", () => {
+  it("has nothing until every copy is made, and a screen drawn again has them in its first drawing", async () => {
+    const urls = ["a.png", "b.png"];
+    const first = renderHook(() => useBlurredCopies(urls, screen, glass));
+    expect(first.result.current).toBeUndefined();
+    await waitFor(() => expect(first.result.current?.size).toBe(2));
+    const copies = first.result.current!;
+    first.unmount();
+    const again = renderHook(() => useBlurredCopies(urls, screen, glass));
+    expect(again.result.current).toEqual(copies);
+    expect(loads).toEqual(urls);
+  });
+
+  it("has nothing when one of the pictures cannot be read", async () => {
+    failing.add("b.png");
+    const { result } = renderHook(() => useBlurredCopies(["a.png", "b.png"], screen, glass));
+    await waitFor(() => expect(loads).toEqual(["a.png", "b.png"]));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(result.current).toBeUndefined();
   });
 });

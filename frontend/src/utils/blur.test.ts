@@ -53,9 +53,25 @@ describe("blurPixels", () => {
     }
   });
 
+  it("with carried-on edges keeps a plain picture whole to its edges, and an edge's colour stays its own", () => {
+    const width = 40;
+    const height = 30;
+    const plain = blurPixels(picture(width, height, [200, 100, 50, 255]), width, height, 2.5, "extend");
+    for (const [x, y] of [[0, 0], [0, 15], [39, 29], [20, 15]]) expect(at(plain, width, x, y)).toEqual([200, 100, 50, 255]);
+    // Black on the left half, white on the right: the far left stays black, as no white lies past it.
+    const halves = picture(width, height, [0, 0, 0, 255]);
+    for (let y = 0; y < height; y++) for (let x = 20; x < width; x++) halves.set([255, 255, 255, 255], (y * width + x) * 4);
+    const blurred = blurPixels(halves, width, height, 2.5, "extend");
+    expect(at(blurred, width, 0, 0)).toEqual([0, 0, 0, 255]);
+    expect(at(blurred, width, 39, 29)).toEqual([255, 255, 255, 255]);
+    expect(at(blurred, width, 19, 15)[0]).toBeGreaterThan(60);
+    expect(at(blurred, width, 19, 15)[0]).toBeLessThan(195);
+  });
+
   it("leaves the pixels as they are with no blur", () => {
     const pixels = picture(5, 4, [10, 20, 30, 255], { x: 2, y: 1 });
     expect(Array.from(blurPixels(pixels, 5, 4, 0))).toEqual(Array.from(pixels));
+    expect(Array.from(blurPixels(pixels, 5, 4, 0, "extend"))).toEqual(Array.from(pixels));
   });
 });
 

@@ -48,11 +48,45 @@ function boxPass(source: Float32Array, target: Float32Array, width: number, heig
   }
 }
 
+/** The pixels with `margin` more on every side, each edge pixel carried on over it. */
+function withEdgesCarried(pixels: Uint8ClampedArray, width: number, height: number, margin: number): Uint8ClampedArray {
+  const wide = width + 2 * margin;
+  const out = new Uint8ClampedArray(wide * (height + 2 * margin) * 4);
+  for (let y = 0; y < height + 2 * margin; y++) {
+    const from = Math.min(height - 1, Math.max(0, y - margin)) * width;
+    for (let x = 0; x < wide; x++) {
+      const at = (from + Math.min(width - 1, Math.max(0, x - margin))) * 4;
+      out.set(pixels.subarray(at, at + 4), (y * wide + x) * 4);
+    }
+  }
+  return out;
+}
+
+/** The `width` × `height` pixels at (margin, margin) of a picture `margin` wider on every side. */
+function inner(pixels: Uint8ClampedArray, width: number, height: number, margin: number): Uint8ClampedArray {
+  const wide = width + 2 * margin;
+  const out = new Uint8ClampedArray(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    const at = ((y + margin) * wide + margin) * 4;
+    out.set(pixels.subarray(at, at + width * 4), y * width * 4);
+  }
+  return out;
+}
+
 /**
- * A Gaussian blur of straight-alpha RGBA pixels (as a canvas gives them), transparent past the
- * edges as a CSS blur of a box is; returns new pixels.
+ * A Gaussian blur of straight-alpha RGBA pixels (as a canvas gives them); returns new pixels. Past
+ * the edges is transparency, as a CSS blur of a box has, or with `edges` "extend" the edge pixels
+ * carried on, as a backdrop blur over a picture that covers the screen shows.
  */
-export function blurPixels(pixels: Uint8ClampedArray, width: number, height: number, sigma: number): Uint8ClampedArray {
+export function blurPixels(
+  pixels: Uint8ClampedArray, width: number, height: number, sigma: number, edges: "transparent" | "extend" = "transparent",
+): Uint8ClampedArray {
+  if (edges === "extend" && sigma > 0) {
+    // A margin wider than the blur reaches, cut away again.
+    const margin = Math.ceil(3 * sigma) + 1;
+    const blurred = blurPixels(withEdgesCarried(pixels, width, height, margin), width + 2 * margin, height + 2 * margin, sigma);
+    return inner(blurred, width, height, margin);
+  }
   const count = width * height;
   let a = new Float32Array(count * 4);
   for (let i = 0; i < count; i++) {
