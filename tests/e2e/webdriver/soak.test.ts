@@ -3,7 +3,7 @@
 // an answer and End Session; two questions and End Session; a tap and the inactivity timers
 // (shortened through the test timer setting) ending the session. Every SOAK_EVERY sessions (50) the
 // host's UI process and its web content process are sampled (RSS and PSS, the lowest of
-// SOAK_READINGS readings a second apart, on the attract screen). In a run of more than
+// SOAK_READINGS readings a second apart, on the attract screen once its video plays). In a run of more than
 // 100 sessions RSS may not grow by more than 5 % from the sample after the first 100 sessions to
 // the last one (the first 100 warm the page up); every run checks that each session comes back to
 // the attract screen in the same two processes and that the page logs no console error. The curve
@@ -52,6 +52,14 @@ function kioskProcesses(hostPid: number): { ui: number; web: number } {
 const consoleErrors = (log: string) => log.split("\n").filter((line) => line.startsWith("console.error"));
 
 const atAttract = async (driver: WebDriver) => (await driver.findElements(By.css("[data-screen=screensaver]"))).length > 0;
+
+/**
+ * At rest on the attract screen: its video (which comes 5 s after the screen, and holds its
+ * decoder and frames while it plays) playing, and no dialog left on the way out.
+ */
+const atRest = (driver: WebDriver) => driver.executeScript<boolean>(`
+  const video = document.querySelector("[data-screen=screensaver] [data-testid=screensaver-video] video");
+  return !!video && video.currentTime > 0 && !video.paused && !document.querySelector("[role=dialog]");`);
 
 /** A tap on the attract screen, again if it went astray, until the first question shows. */
 async function startSession(driver: WebDriver) {
@@ -129,6 +137,8 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
       return low;
     };
     const sample = async (session: number) => {
+      // Readings taken partly before the video starts and partly after it differ by its pipeline.
+      await waitFor("the attract video to play", () => atRest(driver), 60_000, 200);
       const [ui, web] = await Promise.all([lowest(processes.ui), lowest(processes.web)]);
       const row = { session, uiRss: ui.rss, uiPss: ui.pss, webRss: web.rss, webPss: web.pss };
       samples.push(row);
