@@ -162,7 +162,10 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
       const [ui, web] = await Promise.all([lowest(processes.ui), lowest(processes.web)]);
       const row = { session, uiRss: ui.rss, uiPss: ui.pss, webRss: web.rss, webPss: web.pss };
       samples.push(row);
-      console.log(`soak: after ${session} sessions: UI RSS ${ui.rss} kB PSS ${ui.pss} kB; web RSS ${web.rss} kB PSS ${web.pss} kB`);
+      // The page's own share: a leak of the page shows here as well, one of the engine does not.
+      const elements = await driver.executeScript<number>("return document.getElementsByTagName('*').length");
+      console.log(`soak: after ${session} sessions: UI RSS ${ui.rss} kB PSS ${ui.pss} kB; web RSS ${web.rss} kB PSS ${web.pss} kB;`
+        + ` ${elements} elements`);
     };
     await sample(0);
     for (let session = 1; session <= sessions; session++) {
