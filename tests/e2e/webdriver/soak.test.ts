@@ -3,15 +3,17 @@
 // an answer and End Session; two questions and End Session; a tap and the inactivity timers
 // (shortened through the test timer setting) ending the session. Every SOAK_EVERY sessions (50) the
 // host's UI process and its web content process are sampled (RSS and PSS, the lowest of
-// SOAK_READINGS readings a second apart, on the attract screen). In a run of more than
-// 100 sessions RSS may not grow by more than 5 % from the sample after the first 100 sessions to
-// the last one (the first 100 warm the page up); every run checks that each session comes back to
-// the attract screen in the same two processes and that the page logs no console error. The curve
-// is printed and kept as soak-memory.csv in the output folder.
+// SOAK_READINGS readings a second apart, on the attract screen once its video plays). In a run of
+// more than 100 sessions RSS may not grow by more than 5 % from the sample after the first 100
+// sessions to the last one (the first 100 warm the page up); every run checks that each session
+// comes back to the attract screen in the same two processes, that each session's "Session Ended"
+// reaches a loopback analytics collector, with the way the route ended it, and that the page logs
+// no console error. The curve is printed and kept as soak-memory.csv in the output folder.
 import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { By, type WebDriver } from "selenium-webdriver";
+import { startCollector, type Collector } from "./collector";
 import { operator, outDir, processTree, startRig, waitFor, xScreenshot, type Kiosk, type Rig } from "./harness";
 import { byButton, pickFacility, pickWorkspace, pressDone, signIn, visible, waitForText } from "./steps";
 import { next, questionTitle, tapAnswer, tapWhenFree } from "./visitorSteps";
@@ -53,6 +55,23 @@ const consoleErrors = (log: string) => log.split("\n").filter((line) => line.sta
 
 const atAttract = async (driver: WebDriver) => (await driver.findElements(By.css("[data-screen=screensaver]"))).length > 0;
 
+/**
+ * At rest on the attract screen: its video (which comes 5 s after the screen, and holds its
+ * decoder and frames while it plays) playing, and no dialog left on the way out.
+ */
+const atRest = async (driver: WebDriver) => {
+  // What stands in the way, as the time-out's message says it.
+  const state = await driver.executeScript<string>(`
+    const video = document.querySelector("[data-screen=screensaver] [data-testid=screensaver-video] video");
+    return JSON.stringify({
+      video: video && { time: video.currentTime, paused: video.paused, ready: video.readyState, network: video.networkState,
+        error: video.error && video.error.code },
+      dialogs: document.querySelectorAll("[role=dialog]").length });`);
+  const { video, dialogs } = JSON.parse(state) as { video: { time: number; paused: boolean } | null; dialogs: number };
+  if (video && video.time > 0 && !video.paused && dialogs === 0) return true;
+  throw new Error(`not at rest: ${state}`);
+};
+
 /** A tap on the attract screen, again if it went astray, until the first question shows. */
 async function startSession(driver: WebDriver) {
   for (let attempt = 0; attempt < 5; attempt++) {
@@ -68,6 +87,9 @@ async function endSession(driver: WebDriver) {
   await tapWhenFree(await visible(driver, byButton("End Session"), "End Session"), "End Session");
   await waitFor("the attract screen after End Session", () => atAttract(driver), 60_000, 100);
 }
+
+/** How each route's session ends, as its "Session Ended" says. */
+const endMethods = ["early-button", "early-button", "timeout-auto"];
 
 /** The three routes, one after the other. */
 const routes: ((driver: WebDriver) => Promise<void>)[] = [
@@ -92,11 +114,15 @@ const routes: ((driver: WebDriver) => Promise<void>)[] = [
 ];
 
 describe(`${sessions} visitor sessions in a row in the real host`, () => {
+  let collector: Collector;
   let rig: Rig;
   let kiosk: Kiosk;
   let driver: WebDriver;
 
   beforeAll(async () => {
+    collector = await startCollector("Soak site");
+    // The page is built when the rig starts: its analytics go to the collector.
+    Object.assign(process.env, collector.buildSettings);
     rig = await startRig({ screen: { width: 1920, height: 1080 } });
     kiosk = await rig.launch({ name: "soak" });
     driver = kiosk.driver;
@@ -104,6 +130,7 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
   afterAll(async () => {
     await kiosk?.quit();
     await rig?.stop();
+    await collector?.stop();
   });
 
   test("memory stays flat, no console error", { timeout: sessions * 60_000 + 600_000 }, async () => {
@@ -114,6 +141,7 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
     await pressDone(driver);
     await waitFor("the attract screen", () => atAttract(driver), 60_000);
     const errorsBefore = consoleErrors(kiosk.log()).length;
+    const endsBefore = collector.events().length;
     const processes = kioskProcesses(kiosk.hostPid!);
     const samples: Sample[] = [];
     // The web process's JavaScript heap swings by some 100 MB between collections, so one reading
@@ -129,10 +157,15 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
       return low;
     };
     const sample = async (session: number) => {
+      // Readings taken partly before the video starts and partly after it differ by its pipeline.
+      await waitFor("the attract video to play", () => atRest(driver), 60_000, 200);
       const [ui, web] = await Promise.all([lowest(processes.ui), lowest(processes.web)]);
       const row = { session, uiRss: ui.rss, uiPss: ui.pss, webRss: web.rss, webPss: web.pss };
       samples.push(row);
-      console.log(`soak: after ${session} sessions: UI RSS ${ui.rss} kB PSS ${ui.pss} kB; web RSS ${web.rss} kB PSS ${web.pss} kB`);
+      // The page's own share: a leak of the page shows here as well, one of the engine does not.
+      const elements = await driver.executeScript<number>("return document.getElementsByTagName('*').length");
+      console.log(`soak: after ${session} sessions: UI RSS ${ui.rss} kB PSS ${ui.pss} kB; web RSS ${web.rss} kB PSS ${web.pss} kB;`
+        + ` ${elements} elements`);
     };
     await sample(0);
     for (let session = 1; session <= sessions; session++) {
@@ -156,6 +189,11 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
 
     const errors = consoleErrors(kiosk.log()).slice(errorsBefore);
     expect(errors).toEqual([]);
+    // The analytics library sends in batches: the last session's event may still be on its way.
+    const ended = () => collector.events().slice(endsBefore).filter((event) => event.name === "Session Ended");
+    await waitFor(`${sessions} "Session Ended" at the collector`, () => ended().length >= sessions, 60_000, 200).catch(() => undefined);
+    expect(ended().map((event) => event.properties.method), "the ways the sessions ended, in order")
+      .toEqual(Array.from({ length: sessions }, (_, i) => endMethods[i % routes.length]));
     const base = samples.find((s) => s.session === baselineAt);
     const last = samples[samples.length - 1];
     if (!base || last === base) return;
