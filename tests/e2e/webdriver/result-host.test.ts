@@ -65,12 +65,16 @@ for (const screen of screens) {
       const kinds = (await driver.executeScript(
         `return [...document.querySelectorAll("${result} [data-layout]")].map((el) => el.dataset.layout)`)) as string[];
       expect(new Set(kinds)).toEqual(new Set(["flex", "greeting", "grid", "media", "text", "selected-trait", "trait", "tabs"]));
-      // Every picture is a local file (the shell's loopback listener), loaded.
+      // Every picture is a local file (the shell's loopback listener), loaded; the blurred background
+      // is the page's own copy of the screen's picture.
       const pictures = (await driver.executeScript(`const view = document.querySelector("${result}");
         const images = [...view.querySelectorAll("img")].map((img) => [img.src, img.complete && img.naturalWidth > 0]);
-        const backgrounds = [view, ...view.querySelectorAll("[style*=background-image]")]
+        const backgrounds = [view, ...view.querySelectorAll("[style*=background-image]:not([data-part=result-blur])")]
           .map((el) => /url\\("?([^")]+)/.exec(el.style.backgroundImage)?.[1]).filter(Boolean).map((url) => [url, true]);
         return images.concat(backgrounds);`)) as [string, boolean][];
+      const blurred = await waitFor("the blurred copy of the background", async () => (await driver.executeScript(
+        `return document.querySelector("${result} [data-part=result-blur]")?.style.backgroundImage ?? ""`)) as string, 15_000);
+      expect(blurred).toMatch(/^url\("blob:app:\/\/localhost\//);
       expect(pictures.length).toBeGreaterThanOrEqual(5);
       for (const [url, loaded] of pictures) {
         expect(url).toMatch(/^http:\/\/127\.0\.0\.1:\d+\//);
