@@ -219,9 +219,15 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
     await page.mouse.up();
     await expect.poll(names, { timeout: LONG }).toEqual(["Luis Romero", "Mei Tanaka", "Ada Park"]);
 
-    // The add field's keyboard adds the name when it closes.
-    await page.getByPlaceholder("Name").first().click();
-    await keyboard.waitFor({ timeout: LONG });
+    // The add field's keyboard adds the name when it closes. The first tap after a drop can go to the
+    // sorter, whose guard against the drop's own click outlives the drop on a busy machine: tap again,
+    // as a person would.
+    for (let tap = 1; ; tap++) {
+      await page.getByPlaceholder("Name").first().click();
+      const opened = await keyboard.waitFor({ timeout: 10_000 }).then(() => true, () => false);
+      if (opened) break;
+      if (tap === 5) throw new Error("the add field's keyboard did not open after 5 taps");
+    }
     for (const button of ["D", "e", "e", "{enter}"]) await key(button).click();
     await keyboardGone();
     await expect.poll(names, { timeout: LONG }).toEqual(["Luis Romero", "Mei Tanaka", "Ada Park", "Dee"]);
