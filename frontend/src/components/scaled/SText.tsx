@@ -6,6 +6,7 @@ import { useScaledTheme } from "./theme";
 import { cachedFontSizes, fontShorthand, getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
 import { setRef } from "@/components/base/setRef";
 import { onFontsLoaded } from "@/components/base/fontsLoaded";
+import { toPlainText } from "./plainStyle";
 
 export type STextProps = Omit<ScaleProps<TextProps>, "children" | "lineHeight" | "fontWeight"> & {
   children?: ReactNode | string[];
@@ -85,6 +86,11 @@ export const SText = forwardRef<HTMLParagraphElement, STextProps>(function SText
   });
 
   const fontSize = fitToWidth === undefined ? styleProps.fontSize : `${(fitted ?? 16) * scale}px`;
+  const content = Array.isArray(children) ? text : children;
+  // As SView: a text whose props are all plain CSS values is a plain paragraph (texts that clamp
+  // keep the kit's text, which shows what is cut in a tooltip).
+  const plain = toPlainText({ fontFamily, lineHeight, fontWeight, ...styleProps, fontSize, ...rest });
+  if (plain) return <p ref={setRefs} {...plain.element} style={plain.style}>{content}</p>;
   return (
     <Text
       ref={setRefs}
@@ -95,7 +101,7 @@ export const SText = forwardRef<HTMLParagraphElement, STextProps>(function SText
       fontSize={fontSize}
       {...rest}
     >
-      {Array.isArray(children) ? text : children}
+      {content}
     </Text>
   );
 });

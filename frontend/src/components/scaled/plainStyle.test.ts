@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { toPlainBox } from "./plainStyle";
+import { toPlainBox, toPlainText } from "./plainStyle";
 
 describe("toPlainBox", () => {
   it.each<[string, Record<string, unknown>, Record<string, unknown>]>([
@@ -46,5 +46,33 @@ describe("toPlainBox", () => {
     ["an injected declaration", { h: "1px; background: red" }],
   ])("%s goes through the design system", (_name, props) => {
     expect(toPlainBox(props)).toBeNull();
+  });
+});
+
+describe("toPlainText", () => {
+  it.each<[string, Record<string, unknown>, Record<string, unknown>]>([
+    ["font, size, line height and box props", { fontFamily: "Open Sans", lineHeight: 1.1, fontSize: "21.6px", py: "10.8px", flexShrink: 1 },
+      { fontFamily: "Open Sans", lineHeight: 1.1, fontSize: "21.6px", paddingBlock: "10.8px", flexShrink: 1 }],
+    ["a weight token as the design system writes it", { fontWeight: "bold" }, { fontWeight: "var(--chakra-font-weights-bold)" }],
+    ["a numeric weight", { fontWeight: "500" }, { fontWeight: "500" }],
+    ["a colour written out", { color: "#C5C5C588" }, { color: "#C5C5C588" }],
+    ["white as the design system writes it", { color: "white" }, { color: "var(--chakra-colors-white)" }],
+  ])("%s", (_name, props, style) => {
+    expect(toPlainText(props)?.style).toEqual(style);
+  });
+
+  it.each<[string, Record<string, unknown>]>([
+    ["a clamped text (its tooltip)", { lineClamp: 1 }],
+    ["a truncated text", { truncate: true }],
+    ["a font token", { fontFamily: "heading" }],
+    ["another colour token", { color: "fg.muted" }],
+    ["a named colour", { color: "red" }],
+    ["a line-height token", { lineHeight: "tall" }],
+  ])("%s goes through the design system", (_name, props) => {
+    expect(toPlainText(props)).toBeNull();
+  });
+
+  it("leaves text props to the design system in a plain box", () => {
+    expect(toPlainBox({ fontWeight: "bold" })).toBeNull();
   });
 });

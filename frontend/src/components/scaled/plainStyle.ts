@@ -12,7 +12,8 @@ const TOKEN_TRANSITIONS = new Set(["all", "common", "colors", "opacity", "positi
 const GRADIENT = /^(linear|radial)-gradient\(/;
 const FILTER = /^(blur|brightness|contrast|saturate)\([^)]*\)$/;
 
-type Rule = [css: keyof CSSProperties, accepts: (value: unknown) => boolean];
+/** A prop's CSS property, whether a value can be written as it is, and (for tokens) what it is written as. */
+type Rule = [css: keyof CSSProperties, accepts: (value: unknown) => boolean, write?: (value: unknown) => unknown];
 
 const isLength = (value: unknown) => (typeof value === "string" && LENGTH.test(value)) || value === 0;
 const isKeyword = (value: unknown) => typeof value === "string" && KEYWORD.test(value);
@@ -51,6 +52,27 @@ const RULES: Record<string, Rule> = {
   backdropFilter: ["backdropFilter", isFilter],
 };
 
+// Text: the weights and the two colours below are tokens the design system writes as its own
+// custom properties, so they are written the same; any other token keeps its text in the design system.
+const WEIGHT_TOKENS = new Set(["thin", "extralight", "light", "normal", "medium", "semibold", "bold", "extrabold", "black"]);
+const COLOR_TOKENS = new Set(["white", "black"]);
+const COLOR = /^(#[0-9a-f]{3,8}|rgba?\([\d\s.,%]+\))$/i;
+const FONT_TOKENS = new Set(["body", "heading", "mono"]);
+
+const isWeight = (value: unknown) => isNumber(value) || (typeof value === "string" && WEIGHT_TOKENS.has(value));
+const writeWeight = (value: unknown) => (typeof value === "string" && WEIGHT_TOKENS.has(value) ? `var(--chakra-font-weights-${value})` : value);
+const isColor = (value: unknown) => typeof value === "string" && (COLOR.test(value) || COLOR_TOKENS.has(value));
+const writeColor = (value: unknown) => (typeof value === "string" && COLOR_TOKENS.has(value) ? `var(--chakra-colors-${value})` : value);
+const isFamily = (value: unknown) => typeof value === "string" && value !== "" && !FONT_TOKENS.has(value) && !/[;{}()]/.test(value);
+
+const TEXT_RULES: Record<string, Rule> = {
+  ...RULES,
+  fontFamily: ["fontFamily", isFamily],
+  lineHeight: ["lineHeight", (value) => isNumber(value) || isLength(value)],
+  fontWeight: ["fontWeight", isWeight, writeWeight],
+  color: ["color", isColor, writeColor],
+};
+
 /** Props a plain element takes as they are. */
 const isElementProp = (key: string) =>
   key === "children" || key === "className" || key === "id" || key === "role" || key === "title" || key === "tabIndex" ||
@@ -63,19 +85,19 @@ const SHORTHANDS = new Set(["flex", "m", "mx", "my", "p", "px", "py", "inset", "
  * The inline style and element props of a box, or null when any prop needs the design system (a
  * token, a colour, a condition, responsive values, `css` ...). A `style` given is laid over last.
  */
-export function toPlainBox(props: Record<string, unknown>): { style: CSSProperties; element: Record<string, unknown> } | null {
+export function toPlainBox(props: Record<string, unknown>, rules: Record<string, Rule> = RULES): { style: CSSProperties; element: Record<string, unknown> } | null {
   const first: Record<string, unknown> = {};
   const then: Record<string, unknown> = {};
   const element: Record<string, unknown> = {};
   let own: CSSProperties | undefined;
   for (const [key, value] of Object.entries(props)) {
     if (value === undefined || value === null) continue;
-    const rule = RULES[key];
+    const rule = Object.hasOwn(rules, key) ? rules[key] : undefined;
     if (rule) {
       if (!rule[1](value)) return null;
       const into = SHORTHANDS.has(key) ? first : then;
       delete into[rule[0]];
-      into[rule[0]] = value;
+      into[rule[0]] = rule[2] ? rule[2](value) : value;
       if (key === "backdropFilter") into.WebkitBackdropFilter = value;
     } else if (key === "style") {
       own = value as CSSProperties;
@@ -86,4 +108,9 @@ export function toPlainBox(props: Record<string, unknown>): { style: CSSProperti
     }
   }
   return { style: { ...first, ...then, ...own } as CSSProperties, element };
+}
+
+/** As `toPlainBox`, for a text: its font family, line height, weight and colour too. */
+export function toPlainText(props: Record<string, unknown>): { style: CSSProperties; element: Record<string, unknown> } | null {
+  return toPlainBox(props, TEXT_RULES);
 }

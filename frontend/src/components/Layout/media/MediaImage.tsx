@@ -1,4 +1,5 @@
 import { Image, type ImageProps } from "@/components/base";
+import { toPlainBox } from "@/src/components/scaled/plainStyle";
 import { useMediaDocument } from "./useMediaDocument";
 
 export type MediaImageProps = Omit<ImageProps, "src"> & {
@@ -15,14 +16,23 @@ export function MediaImage({ mediaId, height, width, ...boxProps }: MediaImagePr
   const media = useMediaDocument(mediaId);
   if (!media?.url) return null;
   const sized = height !== undefined || width !== undefined;
+  const h = sized ? (height ?? "auto") : "100%";
+  const w = sized ? (width ?? "auto") : "100%";
+  // Plain CSS values draw a plain image, as the scaled boxes around it do.
+  const plain = toPlainBox({ h, w, ...boxProps });
+  if (plain) {
+    return (
+      <img src={media.url} alt="" draggable={false} data-media={media.type} {...plain.element} style={{ objectFit: "contain", ...plain.style }} />
+    );
+  }
   return (
     <Image
       src={media.url}
       alt=""
       draggable={false}
       objectFit="contain"
-      h={sized ? (height ?? "auto") : "100%"}
-      w={sized ? (width ?? "auto") : "100%"}
+      h={h}
+      w={w}
       data-media={media.type}
       {...boxProps}
     />
