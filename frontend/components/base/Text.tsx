@@ -1,5 +1,5 @@
 import { Text as LibText, type TextProps as LibTextProps } from "@chakra-ui/react";
-import { forwardRef, useCallback, useEffect, useLayoutEffect, useState, type Ref } from "react";
+import { forwardRef, useCallback, useEffect, useLayoutEffect, useRef, useState, type Ref } from "react";
 import { onFontsLoaded } from "./fontsLoaded";
 import { Tooltip, type TooltipProps } from "./Tooltip";
 import { setRef } from "./setRef";
@@ -34,9 +34,16 @@ export const TextWithTooltip = forwardRef<HTMLParagraphElement, TextProps>(funct
     [ref],
   );
 
-  // Re-measure after every change of the children.
+  // Re-measure after every change of the children. The first measurement is the observer's, which
+  // the page makes after its own layout: measuring here would lay the new screen out in the middle
+  // of its commit, and again once the commit has changed it further.
+  const measured = useRef<HTMLParagraphElement | null>(null);
   useLayoutEffect(() => {
-    if (el) setTruncated(isTruncated(el));
+    if (!el) return;
+    const first = measured.current !== el;
+    measured.current = el;
+    if (first && typeof ResizeObserver !== "undefined") return;
+    setTruncated(isTruncated(el));
   }, [el, children]);
 
   // And after every resize of the parent, from mount to unmount.

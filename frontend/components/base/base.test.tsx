@@ -105,6 +105,29 @@ describe("Text", () => {
     expect(ref.current).toBe(cut);
   });
 
+  it("measures itself first when the page has laid it out, then after every change of its text", () => {
+    vi.stubGlobal("ResizeObserver", CountingObserver);
+    const proto = Element.prototype;
+    const saved = Object.getOwnPropertyDescriptor(proto, "scrollWidth")!;
+    let cutWidth = false;
+    Object.defineProperty(proto, "scrollWidth", { configurable: true, get: () => (cutWidth ? 300 : 0) });
+    try {
+      const text = (words: string) => <Box><Text lineClamp={1} data-testid="t">{words}</Text></Box>;
+      cutWidth = true;
+      const view = wrap(text("long text"));
+      // Not measured while the commit draws it.
+      expect(screen.getByTestId("t").getAttribute("data-state")).toBeNull();
+      act(() => CountingObserver.last!.cb());
+      expect(screen.getByTestId("t").getAttribute("data-state")).toBe("closed");
+      // A new text is measured with it, the observer silent.
+      cutWidth = false;
+      view.rerender(<ChakraProvider value={system}>{text("short")}</ChakraProvider>);
+      expect(screen.getByTestId("t").getAttribute("data-state")).toBeNull();
+    } finally {
+      Object.defineProperty(proto, "scrollWidth", saved);
+    }
+  });
+
   it.each([
     ["wider", { scrollWidth: 11, clientWidth: 10, scrollHeight: 5, clientHeight: 5 }, true],
     ["taller", { scrollWidth: 10, clientWidth: 10, scrollHeight: 6, clientHeight: 5 }, true],
