@@ -63,7 +63,8 @@ export function TabsLayout(node: LayoutNode) {
                 <SView
                   {...(horizontal ? { h: 3, w: 100 } : { h: 50, w: 3 })}
                   borderRadius={5}
-                  bg={color.primary}
+                  // The workspace's colour as a value, not a token: the indicator stays a plain box.
+                  style={{ background: color.primary }}
                   opacity={active ? 1 : 0}
                   transition={fade}
                   data-part="tab-indicator"

@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Box } from "@/components/base";
+import { Box, type BoxProps } from "@/components/base";
+import { toPlainBox } from "@/src/components/scaled/plainStyle";
 import { VideoPlayer } from "@/components/media";
 import { useMediaDocument } from "./useMediaDocument";
 
@@ -17,6 +18,13 @@ export type MediaVideoProps = {
 /** Without a height the box takes the rest of its column: a percentage of a flexed height is not definite everywhere. */
 export const fillsColumn = { flex: 1, minH: 0 } as const;
 
+/** The video's box: a plain element when its sizes are plain CSS values. */
+function VideoBox(props: BoxProps) {
+  const plain = toPlainBox(props as Record<string, unknown>);
+  if (plain) return <div {...plain.element} style={plain.style} />;
+  return <Box {...props} />;
+}
+
 /**
  * A video of the template's media. While paused it waits behind its cover; a tap on the cover shows
  * the paused player, which the visitor starts with its controls. The paused state follows the
@@ -30,7 +38,7 @@ export function MediaVideo({ mediaId, height, width = "100%", paused = false, co
   if (!media?.url) return null;
   const cover = state.covered && media.coverUrl ? media.coverUrl : undefined;
   return (
-    <Box h={height ?? "100%"} w={width} {...(height === undefined && fillsColumn)} {...data}>
+    <VideoBox h={height ?? "100%"} w={width} {...(height === undefined && fillsColumn)} {...data}>
       <VideoPlayer
         src={media.url}
         cover={cover}
@@ -43,6 +51,6 @@ export function MediaVideo({ mediaId, height, width = "100%", paused = false, co
         onPlay={() => setState((s) => (s.paused ? { ...s, paused: false, covered: false } : s))}
         onPause={() => setState((s) => (s.paused ? s : { ...s, paused: true }))}
       />
-    </Box>
+    </VideoBox>
   );
 }
