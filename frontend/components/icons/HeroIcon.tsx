@@ -1,6 +1,8 @@
 import { Icon as LibIcon, type IconProps as LibIconProps } from "@chakra-ui/react";
 import { forwardRef, type ComponentType, type SVGProps } from "react";
 import { fromSize, type IconSize } from "../base/iconSize";
+import { toPlainText } from "../base/plainStyle";
+import "./HeroIcon.css";
 
 export type HeroIconProps = Omit<LibIconProps, "children" | "as" | "size" | "fontSize"> & {
   size?: IconSize | number | string;
@@ -20,6 +22,22 @@ export const HeroIcon = forwardRef<SVGSVGElement, HeroIconProps & { Component: S
   ref,
 ) {
   const length = toLength(fromSize(fontSize || size));
+  // An icon whose props are all plain CSS values is the drawing itself with the library icon's
+  // class and look, without runtime style sheets (a screen draws dozens of them at once).
+  const plain = toPlainText({ h: length, w: length, ...rest });
+  if (plain) {
+    const { className, ...element } = plain.element;
+    return (
+      <Component
+        ref={ref}
+        focusable={false}
+        aria-hidden="true"
+        {...element}
+        className={className ? `chakra-icon s-icon ${className}` : "chakra-icon s-icon"}
+        style={plain.style}
+      />
+    );
+  }
   return <LibIcon ref={ref} as={Component} height={length} width={length} {...rest} />;
 });
 

@@ -41,6 +41,19 @@ describe("interface icons", () => {
     expect(svg.getAttribute("data-testid")).toBe("x");
   });
 
+  it.each([
+    ["plain CSS values", { color: "#FFFFFFBB", position: "absolute", top: "8px", zIndex: 1 }, true],
+    ["a colour token", { color: "fg.muted" }, false],
+    ["a condition", { _hover: { opacity: 0.5 } }, false],
+  ])("with %s draws as the library icon does, hidden from assistive technology", (_, props, plain) => {
+    const svg = svgOf(<XMarkIcon size="sm" {...(props as object)} />);
+    expect(svg.classList.contains("chakra-icon")).toBe(true);
+    expect(svg.getAttribute("aria-hidden")).toBe("true");
+    expect(getComputedStyle(svg).width).toBe("18px");
+    // Only what the design system must resolve goes through its runtime style sheets.
+    expect([...svg.classList].some((name) => name.startsWith("css-"))).toBe(!plain);
+  });
+
   it("exports the 99 interface icons, the 9 kit drawings and the user-group alias", () => {
     const components = Object.keys(icons).filter((n) => /^[A-Z].*Icon$/.test(n) && n !== "HeroIcon");
     expect(components).toHaveLength(108);

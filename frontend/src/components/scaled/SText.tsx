@@ -6,7 +6,7 @@ import { useScaledTheme } from "./theme";
 import { cachedFontSizes, fontShorthand, getFitWidth, getFittedSize, joinText, type FitRequest } from "./SText.fit";
 import { setRef } from "@/components/base/setRef";
 import { onFontsLoaded } from "@/components/base/fontsLoaded";
-import { toPlainText } from "./plainStyle";
+import { toPlainText } from "@/components/base/plainStyle";
 
 export type STextProps = Omit<ScaleProps<TextProps>, "children" | "lineHeight" | "fontWeight"> & {
   children?: ReactNode | string[];

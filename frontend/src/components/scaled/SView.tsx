@@ -1,7 +1,7 @@
 import { forwardRef } from "react";
 import { Flex, type FlexProps } from "./kit";
 import { useScaleProps, type ScaleProps } from "./useScaleProps";
-import { toPlainBox } from "./plainStyle";
+import { toPlainBox } from "@/components/base/plainStyle";
 
 export type SViewProps = ScaleProps<FlexProps>;
 

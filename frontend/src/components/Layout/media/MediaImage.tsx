@@ -1,5 +1,5 @@
 import { Image, type ImageProps } from "@/components/base";
-import { toPlainBox } from "@/src/components/scaled/plainStyle";
+import { toPlainBox } from "@/components/base/plainStyle";
 import { useMediaDocument } from "./useMediaDocument";
 
 export type MediaImageProps = Omit<ImageProps, "src"> & {

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Box, type BoxProps } from "@/components/base";
-import { toPlainBox } from "@/src/components/scaled/plainStyle";
+import { toPlainBox } from "@/components/base/plainStyle";
 import { VideoPlayer } from "@/components/media";
 import { useMediaDocument } from "./useMediaDocument";
 
