@@ -84,7 +84,7 @@ describe("usePreloadWhenLoaded", () => {
     </LoadingContext.Provider>
   );
 
-  it("loads the later screens once the settings screen has loaded, not while it loads", () => {
+  it("loads the next screen once the settings screen has loaded, not while it loads", () => {
     const preload = vi.fn(async () => undefined);
     const { rerender } = render(loading("initializing", preload));
     rerender(loading("getting-assets", preload));

@@ -11,7 +11,7 @@ import { useUpdater } from "@/src/utils/useUpdater";
 import { useSession } from "../providers/SessionContext";
 import { useVeltranoConfig } from "../providers/VeltranoConfigProvider";
 import { useLoading } from "../providers/LoadingProvider";
-import { preloadLaterViews, screenTable, type View } from "./screenTable";
+import { preloadNextView, screenTable, type View } from "./screenTable";
 import { CustomerLogo } from "../CustomerLogo";
 import { FooterButtons } from "../footer";
 
@@ -28,8 +28,8 @@ export function useScreenTransition(screen: ReturnType<typeof getScreen>): Scree
   return pair;
 }
 
-/** Once the settings screen has loaded, the screens that come after it load while the kiosk waits. */
-export function usePreloadWhenLoaded(preload: () => Promise<unknown> = preloadLaterViews): void {
+/** Once the settings screen has loaded, the screen that comes after it loads while the kiosk waits. */
+export function usePreloadWhenLoaded(preload: () => Promise<unknown> = preloadNextView): void {
   const { status } = useLoading();
   useEffect(() => {
     if (status === "done") preload().catch((error) => console.error("The visitor screens did not load", error));
