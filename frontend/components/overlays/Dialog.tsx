@@ -3,6 +3,7 @@ import { Dialog as LibDialog } from "@chakra-ui/react";
 import { forwardRef, type ReactElement, type ReactNode } from "react";
 import { IconButton, Portal, XMarkIcon, forceLight, type PortalProps } from "./foundation";
 import { treeEventBarrier } from "./stopTreePropagation";
+import { contentTakesTapsWhileOpen, positionerTakesNoTaps } from "./closedContent";
 
 export interface DialogProps extends Omit<LibDialog.RootProps, "children" | "title"> {
   title?: ReactNode;
@@ -53,9 +54,10 @@ export const Dialog = forwardRef<HTMLDivElement, DialogProps>(function Dialog(
     >
       {trigger && <LibDialog.Trigger asChild>{trigger}</LibDialog.Trigger>}
       <Portal {...portalProps}>
-        <LibDialog.Backdrop {...coverParent} {...treeEventBarrier} {...backdropProps} />
-        <LibDialog.Positioner {...coverParent} {...treeEventBarrier}>
-          <LibDialog.Content ref={ref} {...forceLight} maxH="80vh" {...treeEventBarrier} {...contentProps}>
+        {/* A dialog closing keeps its boxes until its closing animation ends; they take no taps meanwhile. */}
+        <LibDialog.Backdrop {...coverParent} {...treeEventBarrier} {...contentTakesTapsWhileOpen} {...backdropProps} />
+        <LibDialog.Positioner {...coverParent} {...treeEventBarrier} {...positionerTakesNoTaps}>
+          <LibDialog.Content ref={ref} {...forceLight} maxH="80vh" {...treeEventBarrier} {...contentTakesTapsWhileOpen} {...contentProps}>
             {title !== undefined && title !== null && (
               <LibDialog.Header pt="1rem" pb="0.5rem" pl="1.5rem" pr="3rem">
                 <LibDialog.Title fontSize="24px">{title}</LibDialog.Title>

@@ -72,6 +72,27 @@ describe("dialog opened from a tappable row", () => {
     expect(box).toMatchObject({ x: 0, y: 0, width: 1000, height: 800 });
     await page.context().close();
   });
+
+  it("once closed, its boxes take no taps while its closing animation is held", async () => {
+    // A busy web view can drop the end of a closing animation (a dialog closed during its opening
+    // animation, say): the backdrop then stayed over the whole screen, invisible, taking every tap.
+    const page = await openSection();
+    await page.addStyleTag({ content: `[data-scope=dialog][data-state=closed] { animation-play-state: paused !important; }` });
+    const row = page.getByTestId("tappable-row");
+    await row.click();
+    await dialogBody(page).waitFor({ state: "visible" });
+    await page.getByRole("button", { name: "Done" }).click();
+    const backdrop = page.locator("[data-scope=dialog][data-part=backdrop]");
+    await expect.poll(() => backdrop.getAttribute("data-state")).toBe("closed");
+    expect(await backdrop.evaluate((el) => (el as HTMLElement).hidden), "the closing is held").toBe(false);
+    const rowBox = (await row.boundingBox())!;
+    const hits = await page.evaluate(([x, y]) => [document.elementFromPoint(x, y), document.elementFromPoint(20, 780)]
+      .map((target) => (target?.closest("[data-scope=dialog]") ? "the closed dialog" : "the page below")), [rowBox.x + 10, rowBox.y + 10]);
+    expect(hits).toEqual(["the page below", "the page below"]);
+    await row.click();
+    expect(await rowTaps(page)).toBe("2");
+    await page.context().close();
+  });
 });
 
 describe("dialog height", () => {
