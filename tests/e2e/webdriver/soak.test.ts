@@ -163,9 +163,12 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
       const row = { session, uiRss: ui.rss, uiPss: ui.pss, webRss: web.rss, webPss: web.pss };
       samples.push(row);
       // The page's own share: a leak of the page shows here as well, one of the engine does not.
-      const elements = await driver.executeScript<number>("return document.getElementsByTagName('*').length");
+      const { elements, rules } = await driver.executeScript<{ elements: number; rules: number }>(`
+        let rules = 0;
+        for (const sheet of document.styleSheets) { try { rules += sheet.cssRules.length; } catch {} }
+        return { elements: document.getElementsByTagName("*").length, rules };`);
       console.log(`soak: after ${session} sessions: UI RSS ${ui.rss} kB PSS ${ui.pss} kB; web RSS ${web.rss} kB PSS ${web.pss} kB;`
-        + ` ${elements} elements`);
+        + ` ${elements} elements, ${rules} style rules`);
     };
     await sample(0);
     for (let session = 1; session <= sessions; session++) {
@@ -174,7 +177,22 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
         await routes[(session - 1) % routes.length](driver);
       } catch (error) {
         xScreenshot(rig.display.display, `soak-failed-${session}`);
-        throw new Error(`session ${session}: ${String(error)}`);
+        const page = await driver.executeScript<string>(`
+          const describe = (el) => el && [el.tagName, el.getAttribute("data-scope"), el.getAttribute("data-part"),
+            el.getAttribute("data-testid"), el.getAttribute("data-screen"), (el.className || "").toString().slice(0, 60)].join("|");
+          const chain = (el) => { const out = []; for (; el; el = el.parentElement) out.push(describe(el)); return out.slice(0, 8); };
+          const button = [...document.querySelectorAll("button")].find((b) => b.textContent.includes("End Session"));
+          const r = button && button.getBoundingClientRect();
+          return JSON.stringify({
+            bodyStyle: document.body.getAttribute("style"), htmlStyle: document.documentElement.getAttribute("style"),
+            bodyPointer: getComputedStyle(document.body).pointerEvents,
+            atEnd: r && chain(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)),
+            atMiddle: chain(document.elementFromPoint(innerWidth / 2, innerHeight / 2)),
+            dialogs: [...document.querySelectorAll("[role=dialog],[role=alertdialog],[data-part=backdrop],[data-part=positioner]")].map(describe),
+            inert: [...document.querySelectorAll("[inert],[aria-hidden=true]")].slice(0, 10).map(describe),
+            screens: [...document.querySelectorAll("[data-screen]")].map((el) => el.getAttribute("data-screen")),
+          });`).catch((e: unknown) => String(e));
+        throw new Error(`session ${session}: ${String(error)}; the page: ${page}`);
       }
       if (session % every === 0) await sample(session);
     }
