@@ -35,6 +35,9 @@ export function memoryOf(pid: number): { rss: number; pss: number } {
   return { rss: field("Rss"), pss: field("Pss") };
 }
 
+/** A leaked media pipeline keeps its streaming threads: the count shows it beside the memory. */
+const threadsOf = (pid: number) => Number(/^Threads:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? NaN);
+
 const commandOf = (pid: number) => {
   try {
     return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
@@ -168,7 +171,7 @@ describe(`${sessions} visitor sessions in a row in the real host`, () => {
         for (const sheet of document.styleSheets) { try { rules += sheet.cssRules.length; } catch {} }
         return { elements: document.getElementsByTagName("*").length, rules };`);
       console.log(`soak: after ${session} sessions: UI RSS ${ui.rss} kB PSS ${ui.pss} kB; web RSS ${web.rss} kB PSS ${web.pss} kB;`
-        + ` ${elements} elements, ${rules} style rules`);
+        + ` ${elements} elements, ${rules} style rules; ${threadsOf(processes.web)} web content threads`);
     };
     await sample(0);
     for (let session = 1; session <= sessions; session++) {
