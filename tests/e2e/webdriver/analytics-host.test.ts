@@ -121,12 +121,13 @@ describe("analytics events of the kiosk reach the collector", () => {
       name: "the time-out dialog left unanswered",
       method: "timeout-auto", status: "screensaver",
       walk: async () => {
-        await driver.executeScript("localStorage.setItem('veltrano-test-timer-scale', '0.01')");
+        // The dialog after 15 s, then 1.5 s open: long enough to be seen on a busy machine.
+        await driver.executeScript("localStorage.setItem('veltrano-test-timer-scale', '0.05')");
         await tapAnswer(driver, "Family");   // a tap restarts the timers at their short lengths
       },
       end: async () => {
         try {
-          await waitForText(driver, "Are you still there?", 20_000);
+          await waitForText(driver, "Are you still there?", 40_000);
           await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen after the time-out", 30_000);
         } finally {
           await driver.executeScript("localStorage.removeItem('veltrano-test-timer-scale')");

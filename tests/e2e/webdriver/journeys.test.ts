@@ -286,13 +286,14 @@ describe("visitor journeys through the demo", () => {
   });
 
   test("a session left alone: Are you still there?, then it ends by itself", async () => {
-    await driver.executeScript("localStorage.setItem('veltrano-test-timer-scale', '0.01')");
+    // The dialog after 15 s, then 1.5 s open: long enough to be seen and pictured on a busy machine.
+    await driver.executeScript("localStorage.setItem('veltrano-test-timer-scale', '0.05')");
     try {
       await startSession();
       const since = collector.events().length;
       const before = await kioskRecord(driver);
       await tapAnswer(driver, "Family");
-      const dialog = await waitForText(driver, "Are you still there?", 20_000);
+      const dialog = await waitForText(driver, "Are you still there?", 40_000);
       expect(await textOf(dialog)).toBe("Are you still there?");
       picture("time-out-dialog");
       await visible(driver, By.css("[data-screen=screensaver]"), "the attract screen after the time-out", 20_000);
