@@ -58,7 +58,8 @@ async function checkSessionEnd(since: number, before: KioskRecord, method: strin
   const event = await collector.waitForEvent(sessionEnded, { since });
   expect(event.properties).toMatchObject({ method, status, facility: siteName });
   await sleep(2500);
-  expect(collector.events().slice(since).filter(sessionEnded)).toHaveLength(1);
+  const ends = collector.events().slice(since).filter(sessionEnded);
+  expect(ends, `the sessions ended: ${JSON.stringify(ends.map((end) => end.properties))}`).toHaveLength(1);
   const after = await kioskRecord(driver);
   expect(after.session).toMatchObject({ status, routeSteps: [], session: null });
   expect(countsGrewBy(before.counts, after.counts, before.session.session?.traits ?? [])).toEqual([]);
