@@ -2,9 +2,7 @@
 // facility (whose greeting stands there instead).
 import { useSession } from "@/src/components/providers/SessionContext";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
-import { SImage } from "@/src/components/scaled/SImage";
-import { SText } from "@/src/components/scaled/SText";
-import { SView, type SViewProps } from "@/src/components/scaled/SView";
+import { SImage, SText, SView, type SViewProps } from "@/src/components/scaled";
 import { brandingBadge, getLogoPlan, productLogo } from "@/src/utils/footer";
 
 /** Placement props given here are laid over its own. */

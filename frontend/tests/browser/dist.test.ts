@@ -120,17 +120,6 @@ describe("assets", () => {
   };
   const isStreamingEngine = (file: string) => readFileSync(join(out, "assets", file), "latin1").includes("hlsManifestLoading");
 
-  it.each([
-    ["the attract screen", "screensaver-video"],
-    ["the result screen", "result-blur"],
-    ["the layout shortcut", "shortcut-overlay"],
-    ["the markdown parser", "mdxJsxFlowElement"],
-  ])("the kiosk page starts without %s, which loads once the settings screen has loaded", (_, marker) => {
-    const carries = (file: string) => readFileSync(join(out, "assets", file), "latin1").includes(marker);
-    expect(startScripts("index.html").filter(carries)).toEqual([]);
-    expect(assets.filter((f) => f.endsWith(".js") && carries(f)).length).toBeGreaterThan(0);
-  });
-
   it.each([["index.html"], ["tool-header/index.html"]])(
     "%s starts without the video players' streaming engine, which is built to load with the first video",
     (page) => {

@@ -4,8 +4,7 @@ import { ChakraProvider } from "@chakra-ui/react";
 import { system } from "@/components/theme";
 import type { TemplateRoute } from "@/types/common";
 import { SessionContext, type ISessionContext } from "../providers/SessionContext";
-import { LoadingContext, type ILoadingContext } from "../providers/LoadingProvider";
-import { Content, usePreloadWhenLoaded } from "./Content";
+import { Content } from "./Content";
 import type { View } from "./screenTable";
 
 const views: View[] = [
@@ -70,26 +69,5 @@ describe("Content", () => {
     const style = (name: string) => (document.querySelector(`[data-screen=${name}]`) as HTMLElement).style;
     expect(style("init").pointerEvents).toBe("none");
     expect(style("screensaver").pointerEvents).toBe("auto");
-  });
-});
-
-describe("usePreloadWhenLoaded", () => {
-  function Preloader({ preload }: { preload: () => Promise<unknown> }) {
-    usePreloadWhenLoaded(preload);
-    return null;
-  }
-  const loading = (status: ILoadingContext["status"], preload: () => Promise<unknown>) => (
-    <LoadingContext.Provider value={{ status, error: "", assetProgress: -1 }}>
-      <Preloader preload={preload} />
-    </LoadingContext.Provider>
-  );
-
-  it("loads the next screen once the settings screen has loaded, not while it loads", () => {
-    const preload = vi.fn(async () => undefined);
-    const { rerender } = render(loading("initializing", preload));
-    rerender(loading("getting-assets", preload));
-    expect(preload).not.toHaveBeenCalled();
-    rerender(loading("done", preload));
-    expect(preload).toHaveBeenCalledTimes(1);
   });
 });

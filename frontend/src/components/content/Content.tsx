@@ -10,8 +10,7 @@ import { SCREEN_TRANSITION } from "@/src/globals";
 import { useUpdater } from "@/src/utils/useUpdater";
 import { useSession } from "../providers/SessionContext";
 import { useVeltranoConfig } from "../providers/VeltranoConfigProvider";
-import { useLoading } from "../providers/LoadingProvider";
-import { preloadNextView, screenTable, type View } from "./screenTable";
+import { screenTable, type View } from "./screenTable";
 import { CustomerLogo } from "../CustomerLogo";
 import { FooterButtons } from "../footer";
 
@@ -28,17 +27,8 @@ export function useScreenTransition(screen: ReturnType<typeof getScreen>): Scree
   return pair;
 }
 
-/** Once the settings screen has loaded, the screen that comes after it loads while the kiosk waits. */
-export function usePreloadWhenLoaded(preload: () => Promise<unknown> = preloadNextView): void {
-  const { status } = useLoading();
-  useEffect(() => {
-    if (status === "done") preload().catch((error) => console.error("The visitor screens did not load", error));
-  }, [status, preload]);
-}
-
 /** `views` is the screen table; tests pass their own. */
 export function Content({ views = screenTable }: { views?: View[] }) {
-  usePreloadWhenLoaded();
   const { status, routeSteps } = useSession();
   const { theme } = useVeltranoConfig();
   const online = useOnline();

@@ -1,7 +1,7 @@
 import { LeaveIcon } from "@/components/icons";
 import { useSession } from "@/src/components/providers/SessionContext";
 import { useTimeout } from "@/src/components/providers/TimeoutProvider";
-import { SButton } from "@/src/components/scaled/SButton";
+import { SButton } from "@/src/components/scaled";
 import { useScaledTheme } from "@/src/components/scaled/theme";
 import { isEndSessionHighlighted } from "@/src/utils/footer";
 

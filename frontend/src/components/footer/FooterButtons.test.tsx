@@ -1,9 +1,8 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AppStatus, TemplateRoute } from "@/types/common";
 import { initTracking, whenTrackingLoaded } from "@/utils/analytics/userTracking";
 import { CustomerLogo } from "../CustomerLogo";
-import { ShortcutOverlay } from "../providers/ShortcutProvider";
 import { FooterButtons } from "./FooterButtons";
 import { feedbackPrompt } from "./UserFeedback";
 import { makeMedia, renderFrame, type FrameConfig, type FrameProbe } from "./frame.fixture";
@@ -155,10 +154,6 @@ describe("feedback popover", () => {
 
 describe("layout shortcut", () => {
   const overlay = () => screen.queryByTestId("shortcut-overlay");
-  // As in the kiosk, where it has loaded with the other later screens before any session starts.
-  beforeAll(async () => {
-    await ShortcutOverlay.preload();
-  });
 
   it("opens the template's layout, turns into Done, and closes with it", () => {
     const { probe } = renderFrame(<FooterButtons />, full);

@@ -3,7 +3,7 @@
 import { useRef } from "react";
 import { useSession } from "@/src/components/providers/SessionContext";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
-import { SView } from "@/src/components/scaled/SView";
+import { SView } from "@/src/components/scaled";
 import { getFooterButtons, getShortcutKeyPath } from "@/src/utils/footer";
 import { EndSessionButton } from "./EndSessionButton";
 import { SettingsButton } from "./SettingsButton";

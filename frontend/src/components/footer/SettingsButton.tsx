@@ -1,6 +1,6 @@
 import { Cog6ToothIcon } from "@/components/icons";
 import { useSession } from "@/src/components/providers/SessionContext";
-import { SButton } from "@/src/components/scaled/SButton";
+import { SButton } from "@/src/components/scaled";
 
 /** Back to the settings screen at once, ending the session. */
 export function SettingsButton() {

@@ -1,6 +1,6 @@
 import { CheckIcon, LinkIcon } from "@/components/icons";
 import { useShortcut } from "@/src/components/providers/ShortcutProvider";
-import { SButton } from "@/src/components/scaled/SButton";
+import { SButton } from "@/src/components/scaled";
 
 /** Opens the layout shortcut; while it shows, closes it as "Done". */
 export function ShortcutButton() {

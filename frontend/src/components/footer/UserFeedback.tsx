@@ -6,12 +6,7 @@ import { trackEvent } from "@/utils/analytics/userTracking";
 import type { MediaWithUrl } from "@/src/types";
 import { useScale } from "@/src/components/providers/DimensionsProvider";
 import { useSession } from "@/src/components/providers/SessionContext";
-import { SButton } from "@/src/components/scaled/SButton";
-import { SIcon } from "@/src/components/scaled/SIcon";
-import { SImage } from "@/src/components/scaled/SImage";
-import { SText } from "@/src/components/scaled/SText";
-import { SView } from "@/src/components/scaled/SView";
-import { glassPanelStyle } from "@/src/components/scaled/GlassPanel";
+import { SButton, SIcon, SImage, SText, SView, glassPanelStyle } from "@/src/components/scaled";
 import { feedbackTimeout } from "@/src/utils/footer";
 
 export const feedbackPrompt = "Scan with your device to provide feedback.";

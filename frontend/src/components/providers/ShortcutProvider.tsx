@@ -1,7 +1,11 @@
 // The layout shortcut: one chosen layout of the template shown above the current screen, below the
 // logo and the footer, so the footer's "Done" closes it again.
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
-import { lazyView } from "@/src/components/lazyView";
+import { Box } from "@/components/base";
+import { cssUrl } from "@/utils/css";
+import { Layout } from "@/src/components/Layout";
+import { SView } from "@/src/components/scaled";
+import { useDefaultBackground } from "@/src/components/trait-selection/useTraits";
 import { getShortcutKeyPath, isFooterShown } from "@/src/utils/footer";
 import { useSession } from "./SessionContext";
 import { useVeltranoConfig } from "./VeltranoConfigProvider";
@@ -15,8 +19,30 @@ export const ShortcutContext = createContext<IShortcutContext>({ showShortcut: f
 
 export const useShortcut = () => useContext(ShortcutContext);
 
-/** The layout engine loads with the first shortcut shown (or once the start is over), not with the page. */
-export const ShortcutOverlay = lazyView(() => import("./ShortcutOverlay").then((module) => module.ShortcutOverlay));
+function ShortcutOverlay({ keyPath }: { keyPath: string }) {
+  const background = useDefaultBackground();
+  return (
+    <Box
+      data-testid="shortcut-overlay"
+      position="absolute"
+      inset={0}
+      zIndex={1}
+      display="flex"
+      alignItems="center"
+      justifyContent="center"
+      backgroundImage={background ? cssUrl(background) : undefined}
+      backgroundSize="cover"
+      backgroundPosition="center"
+      backgroundRepeat="no-repeat"
+    >
+      <SView gap={15}>
+        <SView w={1000} h={700}>
+          <Layout keyPath={keyPath} />
+        </SView>
+      </SView>
+    </Box>
+  );
+}
 
 export function ShortcutProvider({ children }: { children?: ReactNode }) {
   const { status } = useSession();

@@ -2,15 +2,13 @@
 // greeting. A tap anywhere starts a session (the inactivity provider catches it).
 import { Box, Divider } from "@/components/base";
 import { UsersIcon } from "@/components/icons";
-import { VideoPlayer } from "@/components/media/VideoPlayer";
+import { VideoPlayer } from "@/components/media";
 import { cssUrl } from "@/utils/css";
 import type { MediaWithUrl } from "@/src/types";
 import { useDimensions } from "@/src/components/providers/DimensionsProvider";
 import { useSession } from "@/src/components/providers/SessionContext";
 import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProvider";
-import { SIconCircle } from "@/src/components/scaled/SIconCircle";
-import { SText } from "@/src/components/scaled/SText";
-import { SView } from "@/src/components/scaled/SView";
+import { SIconCircle, SText, SView } from "@/src/components/scaled";
 import { getPlayerSize, getScreensaverHeader, getSecondLine, getTextBlockLayout } from "@/src/utils/screensaver";
 import { AnimatedHand } from "./AnimatedHand";
 import { useCoverShownLine, useCoverUrl, useScreensaver, useStartVideo } from "./useScreensaver";
