@@ -134,6 +134,13 @@ describe("assets", () => {
     },
   );
 
+  it("the tool header page starts without the kiosk's file helpers, which ask the shell for the data directory as they load", () => {
+    // The tool window's page may not read that directory: the ask there is refused and logged as an error.
+    const asks = (file: string) => readFileSync(join(out, "assets", file), "latin1").includes("No application-data directory");
+    expect(startScripts("tool-header/index.html").filter(asks)).toEqual([]);
+    expect(startScripts("index.html").filter(asks).length).toBeGreaterThan(0);
+  });
+
   it("keeps the library sheets, markdown styles and page rules in the shared sheet, the PDF and keyboard sheets in the kiosk's", () => {
     const css = (base: string) => readFileSync(join(out, "assets", assets.find((f) => f.startsWith(`${base}-`) && f.endsWith(".css"))!), "utf8");
     const shared = css("index");
