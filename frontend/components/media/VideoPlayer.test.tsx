@@ -95,4 +95,29 @@ describe("VideoPlayer", () => {
     if (released) expect(pause.mock.contexts).toContain(shown);
     for (const spy of [play, pause, load]) spy.mockRestore();
   });
+
+  it("starts again a playing video whose time stands still with its data at hand, until it leaves the page", async () => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => Promise.resolve());
+    const pause = vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
+    vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { unmount } = renderWithKit(<VideoPlayer src="/clip.mp4" playing />);
+    await waitFor(() => expect(video()).not.toBeNull());
+    const shown = video()!;
+    // Stuck a few frames in: not paused, six seconds buffered, the time not moving.
+    Object.defineProperties(shown, {
+      paused: { get: () => false },
+      currentTime: { get: () => 0.25 },
+      buffered: { get: () => ({ length: 1, start: () => 0, end: () => 6 }) },
+    });
+    await waitFor(() => expect(pause.mock.contexts).toContain(shown), { timeout: 5000 });
+    await waitFor(() => expect(play.mock.contexts.filter((c) => c === shown).length).toBeGreaterThan(0));
+    const restarts = pause.mock.contexts.filter((c) => c === shown).length;
+    unmount();
+    await new Promise((ok) => setTimeout(ok, 3000));
+    // One more pause at most: the one that lets go of the source.
+    expect(pause.mock.contexts.filter((c) => c === shown).length).toBeLessThanOrEqual(restarts + 1);
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining("stood still"));
+    vi.restoreAllMocks();
+  });
 });

@@ -1,5 +1,6 @@
 import { lazy, Suspense, useCallback, useMemo, useRef, type ComponentProps, type CSSProperties } from "react";
 import type ReactPlayerType from "react-player";
+import { watchForStalls } from "./stallWatch";
 
 // The player library is loaded on first use.
 const ReactPlayer = lazy(() => import("react-player"));
@@ -64,9 +65,14 @@ export function VideoPlayer({ src, cover, coverProps, ...playerProps }: VideoPla
   );
   // One callback for the player's life: a new one would make the player hand its element over again.
   const shown = useRef<HTMLVideoElement | null>(null);
+  const stopWatch = useRef<(() => void) | undefined>(undefined);
   const holdMedia = useCallback((element: HTMLVideoElement | null) => {
-    if (shown.current && shown.current !== element) releaseMedia(shown.current);
+    if (shown.current === element) return;
+    stopWatch.current?.();
+    stopWatch.current = undefined;
+    if (shown.current) releaseMedia(shown.current);
     shown.current = element;
+    if (element) stopWatch.current = watchForStalls(element);
   }, []);
   return (
     <Suspense fallback={null}>
