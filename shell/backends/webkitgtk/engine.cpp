@@ -90,14 +90,25 @@ public:
         (void)id;
 #endif
 
-        m_settings = webkit_settings_new();
-        webkit_settings_set_media_playback_requires_user_gesture(m_settings, FALSE);
-        webkit_settings_set_enable_write_console_messages_to_stdout(m_settings, FALSE);
-        webkit_settings_set_javascript_can_open_windows_automatically(m_settings, FALSE);
+        m_settings = make_settings();
+        // An own page only ever navigates to load itself afresh and is never gone back to. Kept in the
+        // back/forward cache, the page it left would be frozen mid-work, an unfinished IndexedDB
+        // transaction included, whose lock the next page then waits for forever (the sign-in client's
+        // store after Logout). Without the cache the left page is torn down, its transactions with it.
+        m_own_page_settings = make_settings();
+        webkit_settings_set_enable_page_cache(m_own_page_settings, FALSE);
+    }
+
+    static WebKitSettings* make_settings() {
+        WebKitSettings* settings = webkit_settings_new();
+        webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         // Without a GPU render node (a bare X server such as Xvfb, a virtual machine) the accelerated
         // compositor paints nothing: draw in software there.
         if (!std::filesystem::exists("/dev/dri"))
-            webkit_settings_set_hardware_acceleration_policy(m_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+            webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        return settings;
     }
 
     ~engine() override {
@@ -108,6 +119,7 @@ public:
             g_signal_handlers_disconnect_by_data(rec->content, rec.get());
         }
         g_object_unref(m_settings);
+        g_object_unref(m_own_page_settings);
         g_object_unref(m_context);
     }
 
@@ -202,7 +214,8 @@ public:
             webkit_user_script_unref(script);
         }
         rec->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
-                                                 rec->content, "settings", m_settings,
+                                                 rec->content, "settings",
+                                                 spec.own_page ? m_own_page_settings : m_settings,
 #ifdef VELTRANO_AUTOMATION
                                                  // Every view of an automated run is a window handle of the session.
                                                  "is-controlled-by-automation", m_automation ? TRUE : FALSE,
@@ -514,7 +527,8 @@ private:
     WebKitAutomationSession* m_automation_session = nullptr;   // the session the main view went to
 #endif
     WebKitWebContext* m_context = nullptr;
-    WebKitSettings* m_settings = nullptr;
+    WebKitSettings* m_settings = nullptr;             // outside pages
+    WebKitSettings* m_own_page_settings = nullptr;    // the app's own pages
     app* m_app = nullptr;
     int m_exit_code = 0;
     std::map<std::string, window_rec> m_windows;
