@@ -18,6 +18,10 @@ const refused = (name) => ({ ok: false, error: 'Command ' + name + ' not allowed
 check('no failure inside the page', () => assert.equal(r.failure, undefined));
 if (mode === 'restart') {
   check('local storage survives a restart', () => assert.equal(r.storageBefore, 'seen'));
+} else if (mode === 'leave') {
+  check('a page left for another is not kept in the back/forward cache', () => assert.equal(r.leftPagePersisted, 'false'));
+  check('a transaction the left page had under way does not hold up the next page', () =>
+    assert.equal(r.writeAfterLeaving, 'complete'));
 } else {
   check('bridge present before the first page script', () => assert.equal(r.bridgeAtFirstScript, 'object'));
   check('labels of the calling page', () => assert.deepEqual(r.labels, { window: 'main', webview: 'main' }));

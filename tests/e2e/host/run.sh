@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end test of the host in a real window under an X server of its own.
 #   run.sh <host executable built with tests/e2e/host/page as its front end>
-# Starts Xvfb on a free display, a loopback server for the outside page, runs the host three ways
-# (the full page, a restart that must find its local storage, a context that fails) and checks
-# what the pages reported. Saves a screenshot and prints where. Builds nothing.
+# Starts Xvfb on a free display, a loopback server for the outside page, runs the host four ways
+# (the full page, a restart that must find its local storage, a page that leaves for another, a
+# context that fails) and checks what the pages reported. Saves a screenshot and prints where.
+# Builds nothing.
 set -uo pipefail
 exe=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -82,6 +83,8 @@ run_page full
 node "$here/check.mjs" "$work/full.json" "$work/full-state.json" full || status=1
 run_page restart
 node "$here/check.mjs" "$work/restart.json" "$work/restart-state.json" restart || status=1
+run_page leave
+node "$here/check.mjs" "$work/leave.json" "$work/leave-state.json" leave || status=1
 # The web view's storage lies outside the application-data folder (the local-file listener serves that).
 if [ -e "$appdata/webview" ] || [ ! -d "$XDG_DATA_HOME/com.brindova.desktop-application-veltrano-webview" ]; then
   echo "host end-to-end: the web storage is not kept outside the application-data folder: $(ls -a "$appdata" "$XDG_DATA_HOME")" >&2

@@ -25,6 +25,52 @@ async function until(check, what, ms = 30000) {
   throw new Error('timed out waiting for ' + what);
 }
 
+/** The page's own small database. */
+function openStore() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('e2e-leave', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('items');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+/** 'complete' once a write to the store has committed, else what stopped it. */
+async function writeWithin(ms) {
+  let timer;
+  const timedOut = new Promise((resolve) => (timer = setTimeout(() => resolve('timed out'), ms)));
+  const write = openStore().then((db) => new Promise((resolve) => {
+    const transaction = db.transaction('items', 'readwrite');
+    transaction.objectStore('items').put(1, 'x');
+    transaction.oncomplete = () => resolve('complete');
+    transaction.onabort = () => resolve('aborted: ' + transaction.error);
+  }));
+  const outcome = await Promise.race([write, timedOut]);
+  clearTimeout(timer);
+  return outcome;
+}
+
+/**
+ * The first page leaves for another with a transaction under way (its requests follow one another,
+ * as a sign-in client's polling does); the next page writes to the same store and reports.
+ */
+async function leaveWithTransactionUnderWay() {
+  if (sessionStorage.getItem('e2e-left') === null) {
+    const db = await openStore();
+    addEventListener('pagehide', (event) => localStorage.setItem('e2e-left-persisted', String(event.persisted)));
+    const store = db.transaction('items', 'readwrite').objectStore('items');
+    const keepBusy = () => {
+      store.get('x').onsuccess = keepBusy;
+    };
+    keepBusy();
+    sessionStorage.setItem('e2e-left', 'yes');
+    location.assign('/');
+    return new Promise(() => {});   // this page does not report
+  }
+  record('leftPagePersisted', localStorage.getItem('e2e-left-persisted'));
+  record('writeAfterLeaving', await writeWithin(10000));
+}
+
 async function run() {
   record('bridgeAtFirstScript', window.bridgeAtFirstScript);
   record('labels', { window: shell.windowLabel, webview: shell.webviewLabel });
@@ -41,6 +87,7 @@ async function run() {
   record('storageBefore', localStorage.getItem('e2e-run'));
   localStorage.setItem('e2e-run', 'seen');
   if (config.mode === 'restart') return;
+  if (config.mode === 'leave') return leaveWithTransactionUnderWay();
 
   // Events through the bridge.
   const got = [];
