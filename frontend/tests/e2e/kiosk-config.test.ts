@@ -258,3 +258,26 @@ describe("the kiosk page against the local cloud", { timeout: 300_000 }, () => {
     await page.screenshot({ path: join(shots, "kiosk-after-done.png") });
   });
 });
+
+// The host's web view reads as Safari to the sign-in client. Whatever it would fetch from outside
+// this machine is held unanswered here, as a stalling network holds it.
+describe("a web view that reads as Safari, on a network that never answers outside this machine", () => {
+  test("the page reaches its sign-in screen and asks nothing of the outside", async () => {
+    const safari = await browser.newContext({
+      viewport: VIEWPORT,
+      userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15",
+    });
+    const outside: string[] = [];
+    await safari.route((url) => url.hostname !== "127.0.0.1", (route) => {
+      outside.push(route.request().url());   // held: neither answered nor refused
+    });
+    try {
+      const fresh = await safari.newPage();
+      await fresh.goto(`${kiosk.server.url}/`);
+      await fresh.getByText("Log in to your tessarine account.").waitFor({ timeout: 20_000 });
+      expect(outside).toEqual([]);
+    } finally {
+      await safari.close();
+    }
+  }, LONG);
+});

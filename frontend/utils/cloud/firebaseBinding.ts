@@ -2,8 +2,9 @@
 // store through the hosted services' web client, documents through the binding the settings choose.
 import { initializeApp, type FirebaseApp } from "firebase/app";
 import {
-  connectAuthEmulator, fetchSignInMethodsForEmail, getAuth, onIdTokenChanged,
-  sendPasswordResetEmail, signInWithEmailAndPassword, signOut, type Auth,
+  browserLocalPersistence, browserSessionPersistence, connectAuthEmulator, fetchSignInMethodsForEmail,
+  indexedDBLocalPersistence, initializeAuth, onIdTokenChanged, sendPasswordResetEmail,
+  signInWithEmailAndPassword, signOut, type Auth,
 } from "firebase/auth";
 import { connectFunctionsEmulator, getFunctions, httpsCallable, type Functions } from "firebase/functions";
 import {
@@ -23,7 +24,11 @@ export interface FirebaseHandles {
 
 export function createFirebaseHandles(settings: CloudSettings): FirebaseHandles {
   const app = initializeApp(settings.firebase);
-  const auth = getAuth(app);
+  // The stores the client's default set-up keeps a sign-in in, without its pop-up and redirect
+  // helpers: the kiosk signs in with e-mail and password only, and in a web view that reads as Safari
+  // the client loads those helpers from the internet before it reports anyone signed in (on a
+  // stalling network the page stayed on its loader).
+  const auth = initializeAuth(app, { persistence: [indexedDBLocalPersistence, browserLocalPersistence, browserSessionPersistence] });
   const functions = getFunctions(app);
   const storage = getStorage(app, settings.firebase.storageBucket ? `gs://${settings.firebase.storageBucket}` : undefined);
   if (settings.emulatorHost) {
