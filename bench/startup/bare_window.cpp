@@ -1,6 +1,8 @@
 // The yardstick of the start-up benchmarks: a bare WebKitGTK window that loads the same page from a
 // custom scheme (files read from a folder) and says "BENCH-READY" when the page's first script runs,
-// or, with --ready-on-load, when the page has loaded (for a page that does not say so itself).
+// or, with --ready-on-load, when the page's own load event has fired (for a page that does not say so
+// itself). The web view's "load finished" signal is no stand-in for that: it comes some 80 ms into the
+// navigation, before the page's module scripts have run (the page's load event some 450 ms later).
 //   bench_bare_window [--ready-on-load] <page folder>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -88,10 +90,13 @@ int main(int argc, char** argv) {
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "settings", settings, nullptr));
     gtk_container_add(GTK_CONTAINER(window), view);
-    if (ready_on_load)
-        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                             if (event == WEBKIT_LOAD_FINISHED) say_ready();
-                         }), nullptr);
+    if (ready_on_load) {
+        WebKitUserScript* on_load = webkit_user_script_new(
+            "addEventListener('load', () => webkit.messageHandlers.bench.postMessage('load'), { once: true });",
+            WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, on_load);
+        webkit_user_script_unref(on_load);
+    }
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "app://localhost/index.html");
