@@ -139,6 +139,36 @@ describe("configuration and loading", () => {
     setItem.mockRestore();
   });
 
+  it("an unchanged configuration's live copies keep the objects handed out; a change hands out the new one", async () => {
+    const seen = renderStack();
+    await act(async () => seen.config.updateWorkspace("w1"));
+    await act(async () => seen.config.updateFacility("f1"));
+    await settle();
+
+    // The next start draws from the cache first; the live copies that come after change nothing.
+    const again = renderStack();
+    const first = { workspace: again.config.workspace, facility: again.config.facility };
+    expect(first.workspace?.id).toBe("w1");
+    await settle();
+    expect(again.loading.status).toBe("done");
+    const template = again.config.baseTemplate;
+    expect(again.config.workspace).toBe(first.workspace);
+    expect(again.config.facility).toBe(first.facility);
+
+    // New snapshots with the same content, then with a change.
+    await act(async () => cloud.setDoc("Workspace", "w1", { title: "W", scope: "qyx", userIds: ["u1"], branding: { color: { primary: "#123" } }, ...stamps }));
+    await act(async () => cloud.setDoc("templates", "t1", {
+      title: "T", workspaceId: "w1", backgroundMedia: "m1",
+      traitMap: { "1": { id: "g1" } }, layoutMap: { "1": { type: "tool", toolId: "tool1" } }, ...stamps,
+    }));
+    await settle();
+    expect(again.config.workspace).toBe(first.workspace);
+    expect(again.config.baseTemplate).toBe(template);
+    await act(async () => cloud.setDoc("facilities", "f1", { title: "F renamed", workspaceId: "w1", template: { id: "t1" }, ...stamps }));
+    await settle();
+    expect(again.config.facility?.title).toBe("F renamed");
+  });
+
   it("another workspace clears the choice and the status waits at initializing", async () => {
     cloud.setDoc("Workspace", "w2", { title: "W2", scope: "qyx", userIds: ["u1"], ...stamps });
     const seen = renderStack();

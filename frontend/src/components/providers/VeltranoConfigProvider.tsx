@@ -10,6 +10,7 @@ import {
 import { rebaseMediaUrls } from "@/src/utils/mediaCache";
 import { useVeltranoCache } from "@/src/utils/preferences";
 import { useTheme, type Theme } from "@/src/utils/theme";
+import { useJsonStable } from "@/src/utils/useDeepStable";
 
 type DocsUpdate = TemplateDocs | undefined | ((previous: TemplateDocs | undefined) => TemplateDocs | undefined);
 
@@ -92,15 +93,18 @@ export function VeltranoConfigProvider({ children, cache = true }: { children: R
   const updateTemplateId = useCallback((id: string) => setTemplateId(id), []);
   const updateTemplateDocs = useCallback((update: DocsUpdate) => setTemplateDocs(update), []);
 
-  const workspace = liveWorkspace ?? cached?.workspace;
-  const facility = liveFacility ?? cached?.facility;
+  // The live copies of an unchanged configuration (the cached start's usual case) hand out what the
+  // screens have drawn already, so they do not draw it all again for each document that comes.
+  const workspace = useJsonStable(liveWorkspace ?? cached?.workspace);
+  const facility = useJsonStable(liveFacility ?? cached?.facility);
+  const template = useJsonStable(baseTemplate);
   const theme = useTheme(workspace?.branding);
 
   const value = useMemo<IVeltranoConfig>(
     () => ({
       workspace: workspace ?? undefined,
       facility: facility ?? undefined,
-      baseTemplate,
+      baseTemplate: template,
       templateDocs,
       theme,
       updateWorkspace,
@@ -108,7 +112,7 @@ export function VeltranoConfigProvider({ children, cache = true }: { children: R
       updateTemplateId,
       updateTemplateDocs,
     }),
-    [workspace, facility, baseTemplate, templateDocs, theme, updateWorkspace, updateFacility, updateTemplateId, updateTemplateDocs],
+    [workspace, facility, template, templateDocs, theme, updateWorkspace, updateFacility, updateTemplateId, updateTemplateDocs],
   );
   return <VeltranoConfigContext.Provider value={value}>{children}</VeltranoConfigContext.Provider>;
 }
