@@ -299,6 +299,20 @@ TEST_F(shell_app, events_reach_only_own_pages_that_listen) {
     EXPECT_TRUE(ui.scripts.empty());
 }
 
+TEST_F(shell_app, unlisten_with_an_id_no_listener_can_have_removes_nothing) {
+    const json id = call("event.listen", {{"event", "DOWNLOAD_PROGRESS"}});
+    ASSERT_TRUE(id["ok"]);
+    for (const json& hostile : {json(-1), json(-0.5), json(1.5), json(1e300), json(-1e300), json(9007199254740992.0)}) {
+        EXPECT_TRUE(call("event.unlisten", {{"event", "DOWNLOAD_PROGRESS"}, {"id", hostile}})["ok"]) << hostile;
+    }
+    EXPECT_EQ(call("event.unlisten", {{"event", "DOWNLOAD_PROGRESS"}, {"id", "1"}})["error"],
+              "invalid args `id` for command `event.unlisten`: invalid type: string \"1\", expected a number");
+    ui.scripts.clear();
+    app->emit("DOWNLOAD_PROGRESS", {{"path", "/x"}});
+    ui.drain();
+    EXPECT_EQ(ui.scripts.size(), 1u) << "the real listener must survive every hostile id";
+}
+
 TEST_F(shell_app, window_and_webview_creation_announce_themselves) {
     ASSERT_TRUE(call("event.listen", {{"event", "WINDOW_CREATED"}})["ok"]);
     ASSERT_TRUE(call("event.listen", {{"event", "WEBVIEW_CREATED"}})["ok"]);

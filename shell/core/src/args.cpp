@@ -1,5 +1,7 @@
 #include "shell/args.h"
 
+#include <cmath>
+
 namespace shell {
 
 using nlohmann::json;
@@ -69,6 +71,11 @@ double require_number(const json& args, std::string_view key, std::string_view c
     if (!v) missing(key, command);
     if (!v->is_number()) wrong_type(*v, key, command, "a number");
     return v->get<double>();
+}
+
+std::optional<std::uint64_t> whole_id(double value) {
+    if (!(value >= 0 && value <= 9007199254740991.0) || value != std::floor(value)) return std::nullopt;
+    return static_cast<std::uint64_t>(value);
 }
 
 std::optional<double> optional_number(const json& args, std::string_view key, std::string_view command) {

@@ -1,5 +1,6 @@
 // The core services: app, event, path, window, webview; and process control.
 #include <cctype>
+#include <climits>
 #include <filesystem>
 
 #include "shell/app.h"
@@ -79,8 +80,9 @@ constexpr operation<plain_handler> event_operations[] = {
     {"unlisten",
      [](app& owner, invoke_message& msg) {
          const std::string event = event_arg(msg.args, msg.name);
-         const double id = require_number(msg.args, "id", msg.name);
-         owner.remove_listener(msg.caller.webview, event, static_cast<std::uint64_t>(id));
+         // An id that is not a whole number a page can hold names no listener: nothing to remove.
+         if (const auto id = whole_id(require_number(msg.args, "id", msg.name)))
+             owner.remove_listener(msg.caller.webview, event, *id);
          msg.reply.resolve();
      }},
     {"emit", [](app& owner, invoke_message& msg) { emit_event(owner, msg, false); }},
@@ -299,7 +301,9 @@ constexpr operation<plain_handler> webview_operations[] = {
 constexpr operation<plain_handler> process_operations[] = {
     {"exit",
      [](app& owner, invoke_message& msg) {
-         const int code = static_cast<int>(optional_number(msg.args, "code", msg.name).value_or(0));
+         // A code no int can hold (1e300) would be undefined to convert: it ends the process with 1.
+         const double asked = optional_number(msg.args, "code", msg.name).value_or(0);
+         const int code = asked > INT_MIN && asked < INT_MAX ? static_cast<int>(asked) : 1;
          msg.reply.resolve();
          owner.quit(code);
      }},

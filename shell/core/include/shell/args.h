@@ -1,6 +1,7 @@
 #pragma once
 // Reading named arguments of a call, with the argument-error texts the pages see.
 #include <nlohmann/json.hpp>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,8 @@ std::optional<bool> optional_bool(const nlohmann::json& args, std::string_view k
 double require_number(const nlohmann::json& args, std::string_view key, std::string_view command);
 std::optional<double> optional_number(const nlohmann::json& args, std::string_view key,
                                       std::string_view command);
+// A number a page holds exactly as a whole id (0 to 2^53 - 1); nothing for any other number.
+std::optional<std::uint64_t> whole_id(double value);
 const nlohmann::json& require_array(const nlohmann::json& args, std::string_view key, std::string_view command);
 const nlohmann::json* optional_object(const nlohmann::json& args, std::string_view key,
                                       std::string_view command);

@@ -33,12 +33,12 @@ void check(update::updater& updater, app&, invoke_message& msg) {
 }
 
 void download_and_install(update::updater& updater, app& owner, invoke_message& msg) {
-    const double rid = require_number(msg.args, "rid", msg.name);
+    const std::optional<std::uint64_t> rid = whole_id(require_number(msg.args, "rid", msg.name));
     const std::string event = optional_string(msg.args, "event", msg.name).value_or("");
     if (!event.empty() && !valid_event_name(event))
         throw call_error("Event names may hold only letters, digits and - / : _ '" + event + "'");
     // Ids are whole numbers a page can hold exactly; anything else names no update.
-    if (!(rid >= 0 && rid <= 9007199254740991.0) || rid != std::floor(rid))
+    if (!rid)
         throw call_error("There is no pending update with the id " + msg.args["rid"].dump());
     update::download_events events;
     if (!event.empty()) {
@@ -50,7 +50,7 @@ void download_and_install(update::updater& updater, app& owner, invoke_message& 
         events.progress = [send](std::size_t chunk) { send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}}); };
         events.finished = [send] { send({{"event", "Finished"}}); };
     }
-    spawn_task([&updater, reply = msg.reply, id = static_cast<std::uint64_t>(rid), events] {
+    spawn_task([&updater, reply = msg.reply, id = *rid, events] {
         try {
             // On success the program is replaced and this process ends: no answer follows.
             updater.download_and_install(id, events);
