@@ -7,6 +7,7 @@ import { useCurrentUser } from "@/utils/auth/context";
 import { makeUserDisplayName } from "@/utils/auth/currentUser";
 import { setCloudBinding } from "@/utils/cloud/binding";
 import { createFakeCloud, type FakeCloud } from "@/utils/cloud/fake";
+import { holdDoc, releaseHeldDocs } from "@/utils/cloud/db";
 import { AuthProvider } from "./AuthProvider";
 import { usePermission } from "./workspace";
 
@@ -87,6 +88,38 @@ describe("the gate", () => {
     fake.setAccount({ ...operator, uid: "u-offline", claims: { admin: true } });
     renderGate();
     expect(await screen.findByText("kiosk: op@x.test admin=false areas=0")).toBeInTheDocument();
+  });
+
+  it("a user document held open before the account is known is in the kiosk's first drawing", async () => {
+    fake.setDoc("users", "u1", { email: "op@x.test", name: "Operator" });
+    holdDoc("users", "u1", 60_000);
+    const drawn: string[] = [];
+    function Recorder() {
+      const user = useCurrentUser();
+      drawn.push(user === undefined ? "pending" : makeUserDisplayName(user));
+      return null;
+    }
+    try {
+      fake.setAccount(operator);
+      renderWithKit(<AuthProvider><Recorder /></AuthProvider>);
+      await waitFor(() => expect(drawn).toContain("Operator"));
+      await act(async () => {});
+      // The listener's own first answer, the same document, draws nothing again.
+      expect(drawn).toEqual(["Operator"]);
+    } finally {
+      releaseHeldDocs();
+    }
+  });
+
+  it("another account never shows the document held for the one before", async () => {
+    fake.setDoc("users", "u1", { email: "op@x.test", name: "Operator" });
+    fake.accounts.push({ uid: "u2", email: "two@x.test", password: "x" });
+    fake.setAccount(operator);
+    renderGate();
+    expect(await screen.findByText(/kiosk: Operator/)).toBeInTheDocument();
+    act(() => fake.setAccount({ uid: "u2", email: "two@x.test", password: "x" }));
+    expect(await screen.findByText("kiosk: two@x.test admin=false areas=0")).toBeInTheDocument();
+    expect(screen.queryByText(/Operator/)).toBeNull();
   });
 
   it("a token refresh of the same account restarts nothing", async () => {

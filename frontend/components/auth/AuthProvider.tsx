@@ -5,7 +5,7 @@ import type { AuthUser, IUser } from "@/types/common";
 import { onAuthChanged } from "@/utils/auth/auth";
 import { AuthContext, type AuthProviderProps } from "@/utils/auth/context";
 import { mergeCurrentUser, sameAccount, type AccountState, type UserDocState } from "@/utils/auth/currentUser";
-import { onDoc, updateDoc } from "@/utils/cloud/db";
+import { onDoc, peekDoc, updateDoc } from "@/utils/cloud/db";
 import { LogoLoader } from "./LogoLoader";
 import { SignIn } from "./SignIn";
 import { isPublicPath, type IRoute } from "./routes";
@@ -17,7 +17,8 @@ export interface AuthProviderComponentProps {
 
 export function AuthProvider({ children, routes }: AuthProviderComponentProps) {
   const [account, setAccount] = useState<AccountState>(undefined);
-  const [userDoc, setUserDoc] = useState<UserDocState>(undefined);
+  // What the listener of the account's own document last said, with the account it is for.
+  const [heard, setHeard] = useState<{ of: string; doc: IUser | null } | undefined>(undefined);
 
   useEffect(
     () =>
@@ -30,15 +31,17 @@ export function AuthProvider({ children, routes }: AuthProviderComponentProps) {
 
   const accountId = account === undefined ? undefined : account === null ? null : account.id;
   useEffect(() => {
-    if (accountId === undefined) return;
-    if (accountId === null) {
-      setUserDoc(null);
-      return;
-    }
-    // Another account's document must not show under this one.
-    setUserDoc(undefined);
-    return onDoc("users", accountId, ({ doc }) => setUserDoc(doc ?? null));
+    if (!accountId) return;
+    return onDoc("users", accountId, ({ doc }) => setHeard({ of: accountId, doc: doc ?? null }));
   }, [accountId]);
+
+  // Before this account's listener has called back, a listener of the document that is open already
+  // (the page start asks for it as soon as the account is known) has its answer: the kiosk's first
+  // drawing then has its current user instead of drawing everything again a moment later. Another
+  // account's document never shows under this one.
+  let userDoc: UserDocState;
+  if (!account) userDoc = account;
+  else userDoc = heard?.of === account.id ? heard.doc : peekDoc("users", account.id);
 
   const updateUser = useCallback(
     (fields: Partial<IUser>, id: string) => updateDoc(id, "users", { ...fields, id }),
