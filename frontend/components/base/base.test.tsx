@@ -3,7 +3,7 @@ import { act, render, screen } from "@testing-library/react";
 import { ChakraProvider } from "@chakra-ui/react";
 import { createRef, type ReactNode } from "react";
 import { system } from "../theme";
-import { Button, Icon, IconButton, Text, Tooltip, fromSize, isTruncated, Divider, Box } from "./index";
+import { Button, Icon, IconButton, Text, Tooltip, fromSize, isTruncated, Divider, Box, Flex } from "./index";
 
 const wrap = (ui: ReactNode) => render(<ChakraProvider value={system}>{ui}</ChakraProvider>);
 
@@ -173,5 +173,42 @@ describe("Divider", () => {
   ])("orientation %s draws a %s rule", (orientation, out) => {
     wrap(<Divider data-testid="d" orientation={orientation as "vertical" | undefined} />);
     expect(screen.getByTestId("d").getAttribute("aria-orientation") ?? screen.getByTestId("d").getAttribute("data-orientation")).toBe(out);
+  });
+});
+
+describe("Box and Flex", () => {
+  // The design system writes its styles as generated class names; a plain box has none.
+  const designSystemClass = (el: HTMLElement) => [...el.classList].some((name) => name.startsWith("css-"));
+
+  it.each<[string, ReactNode, Partial<CSSStyleDeclaration> | null]>([
+    ["a box of plain values", <Box data-testid="b" h="40px" flexShrink={0} bg="rgba(255, 255, 255, 0.10)" />,
+      { height: "40px", flexShrink: "0", background: "rgba(255, 255, 255, 0.1)" }],
+    ["a flex of plain values is a flex box", <Flex data-testid="b" direction="column" gap="16px" />,
+      { display: "flex", flexDirection: "column", gap: "16px" }],
+    ["a box with a spacing token", <Box data-testid="b" p={4} />, null],
+    ["a box with a radius token", <Box data-testid="b" borderRadius="sm" />, null],
+    ["a flex with a condition", <Flex data-testid="b" _hover={{ opacity: 0.5 }} />, null],
+    ["a box drawn as another element", <Box data-testid="b" as="section" h="1px" />, null],
+  ])("%s", (_name, ui, style) => {
+    wrap(ui);
+    const el = screen.getByTestId("b");
+    if (style === null) {
+      expect(designSystemClass(el)).toBe(true);
+      return;
+    }
+    expect(el.tagName).toBe("DIV");
+    expect(designSystemClass(el)).toBe(false);
+    for (const [name, value] of Object.entries(style)) expect(el.style[name as never]).toBe(value);
+  });
+
+  it("a plain box keeps its ref, handlers and children", () => {
+    const ref = createRef<HTMLDivElement>();
+    const onClick = vi.fn();
+    wrap(<Flex ref={ref} onClick={onClick} gap="4px" aria-label="row"><span>child</span></Flex>);
+    const el = screen.getByLabelText("row");
+    expect(ref.current).toBe(el);
+    el.click();
+    expect(onClick).toHaveBeenCalledTimes(1);
+    expect(el.innerHTML).toBe("<span>child</span>");
   });
 });

@@ -1,4 +1,7 @@
-// Thin wrappers over the library's layout components: ref and every prop forwarded, no defaults.
+// Thin wrappers over the library's layout components: ref and every prop forwarded, no defaults. A
+// box or flex whose props are all plain CSS values draws as a plain element with an inline style:
+// a screen's first drawing holds hundreds of them, and the design system's runtime style sheets
+// cost most of it.
 import {
   Box as LibBox,
   Flex as LibFlex,
@@ -14,15 +17,20 @@ import {
   type SeparatorProps,
 } from "@chakra-ui/react";
 import { forwardRef } from "react";
+import { toPlainBox } from "./plainStyle";
 
 export type { BoxProps, FlexProps, SimpleGridProps, SpacerProps, ImageProps };
 export type DividerProps = SeparatorProps;
 
 export const Box = forwardRef<HTMLDivElement, BoxProps>(function Box(props, ref) {
+  const plain = toPlainBox(props as Record<string, unknown>);
+  if (plain) return <div ref={ref} {...plain.element} style={plain.style} />;
   return <LibBox ref={ref} {...props} />;
 });
 
 export const Flex = forwardRef<HTMLDivElement, FlexProps>(function Flex(props, ref) {
+  const plain = toPlainBox({ display: "flex", ...(props as Record<string, unknown>) });
+  if (plain) return <div ref={ref} {...plain.element} style={plain.style} />;
   return <LibFlex ref={ref} {...props} />;
 });
 

@@ -18,6 +18,11 @@ describe("toPlainBox", () => {
     }],
     ["the caller's style laid over last", { style: { width: "3px", flexBasis: "10%" }, w: "5px" }, { width: "3px", flexBasis: "10%" }],
     ["absent values left out", { gap: undefined, h: null, w: "1px" }, { width: "1px" }],
+    ["colours written out, white and black as the design system writes them",
+      { bg: "rgba(255, 255, 255, 0.10)", color: "white", backgroundColor: "#000" },
+      { background: "rgba(255, 255, 255, 0.10)", color: "var(--chakra-colors-white)", backgroundColor: "#000" }],
+    ["a gradient background", { bg: "linear-gradient(308deg, #5B9C85 21.33%, #1A2E73 87.76%)" },
+      { background: "linear-gradient(308deg, #5B9C85 21.33%, #1A2E73 87.76%)" }],
   ])("%s", (_name, props, style) => {
     expect(toPlainBox(props)?.style).toEqual(style);
   });
@@ -33,8 +38,9 @@ describe("toPlainBox", () => {
     ["a spacing token as a number", { gap: 4 }],
     ["a size token", { w: "full" }],
     ["a named z-index", { zIndex: "modal" }],
-    ["a colour", { bg: "#fff" }],
-    ["a colour token", { color: "white" }],
+    ["a palette colour", { bg: "red.500" }],
+    ["a named colour (a palette token)", { color: "gray" }],
+    ["a background picture through bg", { bg: "url(x.png) center" }],
     ["a token transition", { transition: "opacity" }],
     ["a border with a token colour", { borderTop: "1px solid white" }],
     ["a background picture", { backgroundImage: "url(x.png)" }],

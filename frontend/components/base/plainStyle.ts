@@ -24,6 +24,14 @@ const isTransition = (value: unknown) => typeof value === "string" && !TOKEN_TRA
 const isGradient = (value: unknown) => typeof value === "string" && GRADIENT.test(value);
 const isFilter = (value: unknown) => typeof value === "string" && FILTER.test(value);
 
+// The two colour tokens below are written as the design system writes them (its own custom
+// properties); hex and rgb() colours are plain CSS; every other name is a palette token.
+const COLOR_TOKENS = new Set(["white", "black"]);
+const COLOR = /^(#[0-9a-f]{3,8}|rgba?\([\d\s.,%]+\))$/i;
+const isColor = (value: unknown) => typeof value === "string" && (COLOR.test(value) || COLOR_TOKENS.has(value));
+const writeColor = (value: unknown) => (typeof value === "string" && COLOR_TOKENS.has(value) ? `var(--chakra-colors-${value})` : value);
+const isBackground = (value: unknown) => isColor(value) || isGradient(value);
+
 const RULES: Record<string, Rule> = {
   fontSize: ["fontSize", isLength],
   gap: ["gap", isLength],
@@ -49,20 +57,19 @@ const RULES: Record<string, Rule> = {
   borderBottom: ["borderBottom", isBorder], borderLeft: ["borderLeft", isBorder],
   transition: ["transition", isTransition],
   backgroundImage: ["backgroundImage", isGradient],
+  bg: ["background", isBackground, writeColor], background: ["background", isBackground, writeColor],
+  bgColor: ["backgroundColor", isColor, writeColor], backgroundColor: ["backgroundColor", isColor, writeColor],
+  color: ["color", isColor, writeColor],
   backdropFilter: ["backdropFilter", isFilter],
 };
 
-// Text: the weights and the two colours below are tokens the design system writes as its own
-// custom properties, so they are written the same; any other token keeps its text in the design system.
+// Text: the weights below are tokens the design system writes as its own custom properties, so they
+// are written the same; any other token keeps its text in the design system.
 const WEIGHT_TOKENS = new Set(["thin", "extralight", "light", "normal", "medium", "semibold", "bold", "extrabold", "black"]);
-const COLOR_TOKENS = new Set(["white", "black"]);
-const COLOR = /^(#[0-9a-f]{3,8}|rgba?\([\d\s.,%]+\))$/i;
 const FONT_TOKENS = new Set(["body", "heading", "mono"]);
 
 const isWeight = (value: unknown) => isNumber(value) || (typeof value === "string" && WEIGHT_TOKENS.has(value));
 const writeWeight = (value: unknown) => (typeof value === "string" && WEIGHT_TOKENS.has(value) ? `var(--chakra-font-weights-${value})` : value);
-const isColor = (value: unknown) => typeof value === "string" && (COLOR.test(value) || COLOR_TOKENS.has(value));
-const writeColor = (value: unknown) => (typeof value === "string" && COLOR_TOKENS.has(value) ? `var(--chakra-colors-${value})` : value);
 const isFamily = (value: unknown) => typeof value === "string" && value !== "" && !FONT_TOKENS.has(value) && !/[;{}()]/.test(value);
 
 const TEXT_RULES: Record<string, Rule> = {
@@ -70,7 +77,6 @@ const TEXT_RULES: Record<string, Rule> = {
   fontFamily: ["fontFamily", isFamily],
   lineHeight: ["lineHeight", (value) => isNumber(value) || isLength(value)],
   fontWeight: ["fontWeight", isWeight, writeWeight],
-  color: ["color", isColor, writeColor],
 };
 
 /** Props a plain element takes as they are. */
@@ -79,7 +85,7 @@ const isElementProp = (key: string) =>
   key.startsWith("data-") || key.startsWith("aria-") || /^on[A-Z]/.test(key);
 
 // Shorthands go first, so a longhand given beside one wins, as in the design system's own rules.
-const SHORTHANDS = new Set(["flex", "m", "mx", "my", "p", "px", "py", "inset", "border", "overflow"]);
+const SHORTHANDS = new Set(["flex", "m", "mx", "my", "p", "px", "py", "inset", "border", "overflow", "bg", "background"]);
 
 /**
  * The inline style and element props of a box, or null when any prop needs the design system (a
