@@ -208,6 +208,48 @@ describe("the sign-in gate against the local cloud", { timeout: 300_000 }, () =>
     await page.context().close();
   });
 
+  test("a sign-in an earlier build kept in the client's indexed database stays signed in, moved to local storage", async () => {
+    const page = await openGate();
+    await logIn(page, operator);
+    await waitForText(page, "user", "Demo Operator");
+    const store = { name: "firebaseLocalStorageDb", objects: "firebaseLocalStorage" };
+    // Where an earlier build kept the sign-in: a record of the client's indexed database, nothing in local storage.
+    await page.evaluate(async ({ name, objects }) => {
+      const key = Object.keys(localStorage).find((k) => k.startsWith("firebase:authUser:"))!;
+      const value = JSON.parse(localStorage.getItem(key)!);
+      await new Promise<void>((done, fail) => {
+        const open = indexedDB.open(name, 1);
+        open.onupgradeneeded = () => open.result.createObjectStore(objects, { keyPath: "fbase_key" });
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction(objects, "readwrite");
+          tx.objectStore(objects).put({ fbase_key: key, value });
+          tx.oncomplete = () => (open.result.close(), done());
+          tx.onerror = () => fail(tx.error);
+        };
+      });
+      localStorage.removeItem(key);
+      localStorage.removeItem("veltrano-sign-in-moved");
+    }, store);
+    await page.reload();
+    await waitForText(page, "user", "Demo Operator");
+    await expect.poll(() => page.evaluate(() => localStorage.getItem("veltrano-sign-in-moved")), { timeout: 60_000 }).toBe("1");
+    const kept = await page.evaluate(async ({ name, objects }) => {
+      const records = await new Promise<number>((done, fail) => {
+        const open = indexedDB.open(name, 1);
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const count = open.result.transaction(objects).objectStore(objects).count();
+          count.onsuccess = () => (open.result.close(), done(count.result));
+          count.onerror = () => fail(count.error);
+        };
+      });
+      return { local: Object.keys(localStorage).filter((k) => k.startsWith("firebase:authUser:")).length, records };
+    }, store);
+    expect(kept).toEqual({ local: 1, records: 0 });
+    await page.context().close();
+  });
+
   test("sign-out returns to the form, forgets the current workspace and keeps the configuration cache", async () => {
     const page = await openGate();
     await logIn(page, operator);

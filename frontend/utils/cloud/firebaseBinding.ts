@@ -22,13 +22,45 @@ export interface FirebaseHandles {
   storage: FirebaseStorage;
 }
 
+/** Set once a start has found any sign-in an earlier build kept in the client's indexed database. */
+export const SIGN_IN_MOVED_KEY = "veltrano-sign-in-moved";
+
+/**
+ * The stores the client keeps a sign-in in, first choice first. Local storage, which the page reads
+ * at once: the client's usual indexed database cost some 200 ms at every start before anyone was
+ * reported signed in, and the client polled it every 800 ms. Until a start has looked there once,
+ * the indexed database stays in the list, so that the client moves a sign-in kept there over.
+ */
+export function signInStores(moved: boolean) {
+  return moved
+    ? [browserLocalPersistence, browserSessionPersistence]
+    : [browserLocalPersistence, indexedDBLocalPersistence, browserSessionPersistence];
+}
+
+function readMoved(): boolean {
+  try {
+    return window.localStorage.getItem(SIGN_IN_MOVED_KEY) === "1";
+  } catch {
+    return false;
+  }
+}
+
+function markMoved(): void {
+  try {
+    window.localStorage.setItem(SIGN_IN_MOVED_KEY, "1");
+  } catch {
+    // Without local storage the client keeps nothing between starts either.
+  }
+}
+
 export function createFirebaseHandles(settings: CloudSettings): FirebaseHandles {
   const app = initializeApp(settings.firebase);
-  // The stores the client's default set-up keeps a sign-in in, without its pop-up and redirect
-  // helpers: the kiosk signs in with e-mail and password only, and in a web view that reads as Safari
-  // the client loads those helpers from the internet before it reports anyone signed in (on a
-  // stalling network the page stayed on its loader).
-  const auth = initializeAuth(app, { persistence: [indexedDBLocalPersistence, browserLocalPersistence, browserSessionPersistence] });
+  // Set up by hand rather than with the client's default: that one also brings the pop-up and
+  // redirect helpers, which the kiosk never uses (it signs in with e-mail and password only), and in
+  // a web view that reads as Safari the client loads them from the internet before it reports anyone
+  // signed in (on a stalling network the page stayed on its loader).
+  const auth = initializeAuth(app, { persistence: signInStores(readMoved()) });
+  void auth.authStateReady().then(markMoved, () => undefined);
   const functions = getFunctions(app);
   const storage = getStorage(app, settings.firebase.storageBucket ? `gs://${settings.firebase.storageBucket}` : undefined);
   if (settings.emulatorHost) {
