@@ -70,9 +70,9 @@ kc_profile_env() {
 
 # Starts the host for a profile in a session of its own (its web processes with it); sets kc_host.
 kc_start_host() {
-  local profile=$1 log=$2
+  local profile=$1 log=$2 exe=${3:-$kc_exe}
   # shellcheck disable=SC2046
-  env $(kc_profile_env "$profile") VELTRANO_CONSOLE_STDERR=1 setsid "$kc_exe" >/dev/null 2>"$log" &
+  env $(kc_profile_env "$profile") VELTRANO_CONSOLE_STDERR=1 setsid "$exe" >/dev/null 2>"$log" &
   kc_host=$!
 }
 kc_stop_host() {
@@ -149,10 +149,11 @@ kc_cpu_share() {
 }
 
 # A per-user folder signed in, with the facility picked and its media synced: the first start of a
-# cached-start benchmark. Leaves the folder under the profile NAME and the host stopped.
+# cached-start benchmark. Leaves the folder under the profile NAME and the host stopped. EXE (default
+# the kiosk under test) is the build that does it: each build starts from a folder it left itself.
 kc_sync_profile() {
-  local name=$1
-  kc_start_host "$name" "$work/$name-sync.err"
+  local name=$1 exe=${2:-$kc_exe}
+  kc_start_host "$name" "$work/$name-sync.err" "$exe"
   kc_wait_for 180 kc_sign_in_shown || kc_fail "no sign-in screen"
   sleep 2
   kc_sign_in 100 || kc_fail "no settings screen after sign-in"
