@@ -149,8 +149,8 @@ kc_cpu_share() {
 }
 
 # A per-user folder signed in, with the facility picked and its media synced: the first start of a
-# cached-start benchmark. Leaves the folder under the profile NAME and the host stopped. EXE (default
-# the kiosk under test) is the build that does it: each build starts from a folder it left itself.
+# cached-start benchmark. Leaves the folder under the profile NAME and the host stopped; EXE (default
+# the kiosk under test) is the build that syncs it.
 kc_sync_profile() {
   local name=$1 exe=${2:-$kc_exe}
   kc_start_host "$name" "$work/$name-sync.err" "$exe"
@@ -161,6 +161,20 @@ kc_sync_profile() {
   kc_wait_for 300 grep -q "Loading done" "$work/$name-sync.err" || kc_fail "the first sync did not finish"
   sleep 3
   kc_stop_host
+}
+
+# The synced folders of a cached-start benchmark: "synced" for the kiosk under test and, with a
+# baseline, "synced-baseline" synced by the baseline itself (builds may keep the sign-in and cache
+# differently, so each starts from a folder it left).
+kc_sync_profiles() {
+  kc_sync_profile synced
+  if [ -n "${kc_baseline_exe:-}" ]; then kc_sync_profile synced-baseline "$kc_baseline_exe"; fi
+}
+# A fresh copy, under NAME, of the synced folder of the build EXE.
+kc_copy_synced() {
+  local exe=$1 name=$2 from=synced
+  [ "$exe" = "${kc_baseline_exe:-}" ] && from=synced-baseline
+  kc_copy_profile "$from" "$name"
 }
 
 # A fresh copy of a synced profile under another name.

@@ -19,16 +19,12 @@ trap 'kc_stop_host 2>/dev/null; kc_cleanup' EXIT
 bare="$build/bin/bench_bare_window"
 [ -x "$bare" ] || kc_fail "bench_bare_window not found in $build/bin"
 kc_setup
-kc_sync_profile synced
-# The baseline keeps its sign-in and cache its own way, so it starts from a folder it synced itself.
-[ -n "${kc_baseline_exe:-}" ] && kc_sync_profile synced-baseline "$kc_baseline_exe"
+kc_sync_profiles
 
 # "Done" on the settings screen (the window fills the 1366x1024 screen of kc_setup).
 done_click="xdotool mousemove 968 766 click 1"
 attract() {
-  local from=synced
-  [ "$1" = "${kc_baseline_exe:-}" ] && from=synced-baseline
-  kc_copy_profile "$from" round
+  kc_copy_synced "$1" round
   # shellcheck disable=SC2046
   python3 "$src/bench/line_timer.py" 120 "Loading done" --then "$done_click" "Attract screen shown" \
     $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$1"

@@ -18,15 +18,11 @@ bare="$build/bin/bench_bare_window"
 [ -x "$bare" ] || kc_fail "bench_bare_window not found in $build/bin"
 kc_setup
 
-# The synced per-user folder.
-kc_sync_profile synced
-# The baseline keeps its sign-in and cache its own way, so it starts from a folder it synced itself.
-[ -n "${kc_baseline_exe:-}" ] && kc_sync_profile synced-baseline "$kc_baseline_exe"
+# The synced per-user folders.
+kc_sync_profiles
 
 start_line() {
-  local from=synced
-  [ "$1" = "${kc_baseline_exe:-}" ] && from=synced-baseline
-  kc_copy_profile "$from" round
+  kc_copy_synced "$1" round
   # shellcheck disable=SC2046
   python3 "$src/bench/line_timer.py" 120 "Loading done" $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$1"
 }

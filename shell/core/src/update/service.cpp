@@ -1,6 +1,5 @@
 // The bridge side of the self-update service: `updater.check` and `updater.download_and_install`
 // run on the shell's runtime, one at a time; progress goes to the calling web view as events.
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "shell/app.h"
