@@ -32,7 +32,7 @@ build-cpp:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_AUTOMATION=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-build-release: build-frontend
+build-release: deps build-frontend
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 

@@ -5,6 +5,8 @@ import { resolve } from "node:path";
 // @ts-expect-error plain JavaScript build script
 import { generateAll } from "./scripts/generate.mjs";
 import { iconFontSubset, usedIconGlyphs } from "./scripts/icon-font.mjs";
+import { system } from "./components/theme/system.ts";
+import { globalStyleSheet } from "./components/theme/globalSheet.ts";
 
 // Two pages: the kiosk ("main") and the header strip of tool windows ("toolHeader").
 // Scripts and styles carry 8-character content hashes; "/common/" files keep fixed names.
@@ -44,8 +46,23 @@ function staticFiles(): Plugin {
   };
 }
 
+// The design system's global styles, last in the head where its provider would have inserted them
+// (the pages' provider is handed the system without them). Added after the build's own processing
+// of the page, which would rewrite the sheet and drop its layer-order statement.
+function systemGlobalStyles(): Plugin {
+  const sheet = globalStyleSheet(system);
+  if (/<\/style/i.test(sheet)) throw new Error("the design system's global styles would end their style element early");
+  return {
+    name: "veltrano-system-global-styles",
+    transformIndexHtml: {
+      order: "post",
+      handler: () => [{ tag: "style", attrs: { "data-system-globals": "" }, children: sheet, injectTo: "head" }],
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), staticFiles()],
+  plugins: [react(), staticFiles(), systemGlobalStyles()],
   resolve: { alias: { "@": resolve(import.meta.dirname) } },
   build: {
     outDir: "dist",

@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { ChakraProvider } from "@chakra-ui/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { Flex } from "@/components/base";
-import { system, forceDark } from "@/components/theme";
+import { pageSystem, forceDark } from "@/components/theme";
 import { ColorModeProvider } from "@/components/providers/ColorModeProvider";
 import { PostHogProvider } from "@/components/providers/PostHogProvider";
 import { AlertProvider } from "@/components/providers/AlertProvider";
@@ -51,7 +51,7 @@ export function App() {
 export function Root({ children = <App /> }: { children?: ReactNode }) {
   return (
     <PostHogProvider>
-      <ChakraProvider value={system}>
+      <ChakraProvider value={pageSystem}>
         <ColorModeProvider forcedTheme="dark">
           <QueryClientProvider client={queryClient}>
             {children}

@@ -1,4 +1,6 @@
 import "../../styles/shared.css";
+import { system } from "./system";
+import { withoutGlobalStyles } from "./globalSheet";
 export { system, config } from "./system";
 export { forceLight, forceDark, cssVariables } from "./forceMode";
 export {
@@ -12,3 +14,7 @@ export {
   type RadiusKey,
   type ButtonSize,
 } from "./tokens";
+export { globalStyleSheet, withoutGlobalStyles } from "./globalSheet";
+
+/** The system for the built pages (the kiosk, the tool header), whose HTML holds its global styles. */
+export const pageSystem = withoutGlobalStyles(system);

@@ -1,6 +1,6 @@
 // The design system handed to the UI library's provider on both pages.
 import { createSystem, defaultConfig, defineConfig, defineRecipe, defineTextStyles, type SystemStyleObject } from "@chakra-ui/react";
-import { black, borderRadiusMap, buttonSizes, fontSizeMap, palettes, textStyleTable } from "./tokens";
+import { black, borderRadiusMap, buttonSizes, fontSizeMap, palettes, textStyleTable } from "./tokens.ts";
 
 const tokenMap = (table: Record<string, string>) =>
   Object.fromEntries(Object.entries(table).map(([k, v]) => [k, { value: v }]));

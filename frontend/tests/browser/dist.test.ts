@@ -30,13 +30,14 @@ afterAll(() => rmSync(out, { recursive: true, force: true }));
 function headOf(file: string) {
   const html = readFileSync(join(out, file), "utf8");
   const head = /<head>([\s\S]*)<\/head>/.exec(html)![1]!;
-  const tags = [...head.matchAll(/<(meta|link|script|title)\b([^>]*)>/g)].map(([, tag, attrs]) => {
+  const tags = [...head.matchAll(/<(meta|link|script|title|style)\b([^>]*)>/g)].map(([, tag, attrs]) => {
     const a = (name: string) => new RegExp(`\\b${name}="([^"]*)"`).exec(attrs!)?.[1];
     const hashed = (p?: string) => p?.replace(/-[A-Za-z0-9_-]{8}\./, "-HASH.");
     const cors = /\bcrossorigin\b/.test(attrs!) ? ":cors" : "";
     if (tag === "meta") return `meta:${a("charset") ?? a("http-equiv") ?? a("name")}`;
     if (tag === "title") return `title:${/<title>([^<]*)/.exec(head)![1]}`;
     if (tag === "script") return `script:${a("type")}${cors}:${hashed(a("src"))}`;
+    if (tag === "style") return `style:${attrs!.trim()}`;
     return `link:${a("rel")}${cors}:${hashed(a("href"))}`;
   });
   // The bundler may keep its runtime helpers in a module of their own; it is preloaded beside
@@ -58,6 +59,7 @@ describe("pages", () => {
       "link:modulepreload:cors:/assets/index-HASH.js",
       "link:stylesheet:cors:/assets/index-HASH.css",
       "link:stylesheet:cors:/assets/main-HASH.css",
+      'style:data-system-globals=""',
     ]);
     expect(html).toMatch(/<body>\s*<div id="root"><\/div>\s*<\/body>/);
   });
@@ -74,6 +76,7 @@ describe("pages", () => {
       "script:module:cors:/assets/toolHeader-HASH.js",
       "link:modulepreload:cors:/assets/index-HASH.js",
       "link:stylesheet:cors:/assets/index-HASH.css",
+      'style:data-system-globals=""',
     ]);
   });
 });
@@ -268,6 +271,40 @@ describe("the built pages in Chromium", () => {
       return [bar.width, bar.height, thumb.height, thumb.backgroundColor, thumb.borderTopLeftRadius, button.display];
     });
     expect(scrollbar).toEqual(["14px", "18px", "6px", "rgba(255, 255, 255, 0.5)", "7px", "none"]);
+    await page.close();
+  });
+
+  // The kiosk page of this build has no cloud settings and draws nothing; the tool header draws.
+  it.each([["index.html", false], ["tool-header/", true]])("%s takes the design system's global styles from its HTML (and draws without inserting them: %s)", async (path, draws) => {
+    const page = await browser.newPage();
+    const errors: string[] = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.route((url) => !url.href.startsWith(server.url), (route) => route.abort());
+    await page.goto(`${server.url}/${path}`);
+    // Its own style elements are in once it has drawn.
+    if (draws) await page.waitForFunction(() => document.querySelector("style[data-emotion]") !== null);
+    const facts = await page.evaluate(() => {
+      const probe = document.createElement("button");
+      document.body.append(probe);
+      const style = getComputedStyle(probe);
+      return {
+        inserted: document.querySelectorAll('style[data-emotion$="-global"]').length,
+        sheets: [...document.styleSheets].filter((s) => (s.ownerNode as Element).hasAttribute("data-system-globals")).length,
+        // The layer order comes first, so the page's own unlayered rules and the library's recipe
+        // layer keep their standing.
+        firstRule: (document.querySelector("style[data-system-globals]") as HTMLStyleElement).sheet!.cssRules[0]!.cssText,
+        reset: [style.boxSizing, style.paddingTop, style.borderTopStyle],
+        token: getComputedStyle(document.documentElement).getPropertyValue("--chakra-colors-primary-500").trim().toLowerCase(),
+      };
+    });
+    expect(facts).toEqual({
+      inserted: 0,
+      sheets: 1,
+      firstRule: "@layer reset, base, tokens, recipes;",
+      reset: ["border-box", "0px", "solid"],
+      token: "#254fe5",
+    });
+    if (draws) expect(errors).toEqual([]);
     await page.close();
   });
 
