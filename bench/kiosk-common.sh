@@ -161,6 +161,9 @@ kc_sync_profile() {
   kc_wait_for 300 grep -q "Loading done" "$work/$name-sync.err" || kc_fail "the first sync did not finish"
   sleep 3
   kc_stop_host
+  rm -rf "$work/pristine/$name"
+  mkdir -p "$work/pristine"
+  cp -a "$work/profiles/$name" "$work/pristine/$name"
 }
 
 # The synced folders of a cached-start benchmark: "synced" for the kiosk under test and, with a
@@ -170,18 +173,16 @@ kc_sync_profiles() {
   kc_sync_profile synced
   if [ -n "${kc_baseline_exe:-}" ]; then kc_sync_profile synced-baseline "$kc_baseline_exe"; fi
 }
-# A fresh copy, under NAME, of the synced folder of the build EXE.
-kc_copy_synced() {
-  local exe=$1 name=$2 from=synced
-  [ "$exe" = "${kc_baseline_exe:-}" ] && from=synced-baseline
-  kc_copy_profile "$from" "$name"
+# The synced folder of the build EXE as its sync left it, back where it was synced (its cached
+# configuration names its media files by their paths there, as a kiosk's folder never moves); sets
+# kc_round to the folder's profile name.
+kc_restore_synced() {
+  kc_round=synced
+  [ "$1" = "${kc_baseline_exe:-}" ] && kc_round=synced-baseline
+  rm -rf "$work/profiles/$kc_round"
+  cp -a "$work/pristine/$kc_round" "$work/profiles/$kc_round"
 }
 
-# A fresh copy of a synced profile under another name.
-kc_copy_profile() {
-  rm -rf "$work/profiles/$2"
-  cp -a "$work/profiles/$1" "$work/profiles/$2"
-}
 
 kc_median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # The ratio of two lists' entries pair by pair.

@@ -3,8 +3,9 @@
 # done" on the page's console, then a click on "Done" at once), to the attract screen's cover
 # picture drawn ("Attract screen shown"), against a bare WebKitGTK window loading the same page from
 # a folder (exec to the page's load), in turn A B A B ... Before the rounds, one start signs in,
-# picks the facility and syncs the per-user folder; every round starts from a copy of it, with
-# localcloud answering. Prints the medians and the ratio (target: at most 2 times the bare window).
+# picks the facility and syncs the per-user folder; every round starts from that folder as the sync
+# left it, at its own path, with localcloud answering. Prints the medians and the ratio (target: at
+# most 2 times the bare window).
 #   BUILD     C++ build folder with localcloud and bench_bare_window (default: build)
 #   ROUNDS    rounds (default 7)
 #   BASELINE_SRC  another source tree (an earlier commit's worktree), built and measured in the
@@ -24,10 +25,10 @@ kc_sync_profiles
 # "Done" on the settings screen (the window fills the 1366x1024 screen of kc_setup).
 done_click="xdotool mousemove 968 766 click 1"
 attract() {
-  kc_copy_synced "$1" round
+  kc_restore_synced "$1"
   # shellcheck disable=SC2046
   python3 "$src/bench/line_timer.py" 120 "Loading done" --then "$done_click" "Attract screen shown" \
-    $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$1"
+    $(kc_profile_env "$kc_round") VELTRANO_CONSOLE_STDERR=1 -- "$1"
 }
 
 host=(); ready=(); yardstick=(); baseline=()

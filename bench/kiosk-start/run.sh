@@ -2,8 +2,9 @@
 # A start with everything cached and unchanged, from exec to a ready settings screen ("Loading done"
 # on the page's console), against a bare WebKitGTK window loading the same page from a folder (exec
 # to the page's load), in turn A B A B ... Before the rounds, one start signs in, picks the facility
-# and syncs the per-user folder; every round starts from a copy of it, with localcloud answering.
-# Prints the medians and the ratio (target: at most 1.6 times the bare window).
+# and syncs the per-user folder; every round starts from that folder as the sync left it, at its own
+# path, with localcloud answering. Prints the medians and the ratio (target: at most 1.6 times the
+# bare window).
 #   BUILD  C++ build folder with localcloud and bench_bare_window (default: build); ROUNDS (default 7)
 #   BASELINE_SRC  another source tree (an earlier commit's worktree), built and measured in the same
 #          rounds (before and after in one run)
@@ -22,9 +23,9 @@ kc_setup
 kc_sync_profiles
 
 start_line() {
-  kc_copy_synced "$1" round
+  kc_restore_synced "$1"
   # shellcheck disable=SC2046
-  python3 "$src/bench/line_timer.py" 120 "Loading done" $(kc_profile_env round) VELTRANO_CONSOLE_STDERR=1 -- "$1"
+  python3 "$src/bench/line_timer.py" 120 "Loading done" $(kc_profile_env "$kc_round") VELTRANO_CONSOLE_STDERR=1 -- "$1"
 }
 
 host=(); yardstick=(); baseline=()
