@@ -183,7 +183,6 @@ kc_restore_synced() {
   cp -a "$work/pristine/$kc_round" "$work/profiles/$kc_round"
 }
 
-
 kc_median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # The ratio of two lists' entries pair by pair.
 kc_ratios() {

@@ -14,7 +14,6 @@ export {
   type RadiusKey,
   type ButtonSize,
 } from "./tokens";
-export { globalStyleSheet, withoutGlobalStyles } from "./globalSheet";
 
 /** The system for the built pages (the kiosk, the tool header), whose HTML holds its global styles. */
 export const pageSystem = withoutGlobalStyles(system);
