@@ -1,10 +1,12 @@
 // Tool windows end to end with the real host under an X server of its own: a main page that uses
 // the kiosk's tool operations and inactivity layer, the real header page, and an outside tool page
 // on loopback that reports what its fields received. Builds the front end, this test's main page
-// and a host with both compiled in (incrementally, under the system's temporary folder).
+// and a host with both compiled in (incrementally, under the system's temporary folder, a folder for
+// each checkout).
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { createServer, type Server } from "node:http";
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createHash } from "node:crypto";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { build } from "vite";
@@ -14,7 +16,9 @@ import { viteBuild } from "./tools-build";
 
 const frontend = resolve(__dirname, "../..");
 const repo = resolve(frontend, "..");
-const base = join(tmpdir(), "veltrano-tools-e2e");
+// One build folder per checkout: CMake's cache holds the source path, so a folder left by a clone
+// that has since been deleted can't be built again.
+const base = join(tmpdir(), `veltrano-tools-e2e-${createHash("sha256").update(repo).digest("hex").slice(0, 12)}`);
 const dist = join(base, "dist");
 const buildDir = join(base, "build");
 const work = join(base, "work");
