@@ -138,3 +138,69 @@ describe("useLoadFont", () => {
     expect(fetch).not.toHaveBeenCalled();
   });
 });
+
+describe("useDefaultFont", () => {
+  class FakeFace {
+    static made: FakeFace[] = [];
+    loads = 0;
+    loaded: Promise<FakeFace>;
+    private settle!: (error?: Error) => void;
+    constructor(readonly family: string, readonly source: string, readonly descriptors: FontFaceDescriptors) {
+      this.loaded = new Promise((resolve, reject) => (this.settle = (error) => (error ? reject(error) : resolve(this))));
+      FakeFace.made.push(this);
+    }
+    load() {
+      this.loads += 1;
+      return this.loaded;
+    }
+    fail() {
+      this.settle(new Error("Load failed"));
+    }
+  }
+  let inSet: Set<FakeFace>;
+
+  beforeEach(() => {
+    FakeFace.made = [];
+    inSet = new Set();
+    vi.stubGlobal("FontFace", FakeFace);
+    Object.defineProperty(document, "fonts", {
+      configurable: true,
+      value: { add: (face: FakeFace) => inSet.add(face), delete: (face: FakeFace) => inSet.delete(face) },
+    });
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    vi.resetModules();
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+    delete (document as { fonts?: unknown }).fonts;
+  });
+
+  const mountTwice = async () => {
+    const { renderHook } = await import("@testing-library/react");
+    const { useDefaultFont } = await import("./fonts");
+    renderHook(() => useDefaultFont()).unmount();
+    renderHook(() => useDefaultFont()).unmount();
+  };
+
+  it("registers both faces once a page, loading only the upright one ahead", async () => {
+    await mountTwice();
+    expect(FakeFace.made.map((face) => [face.descriptors.style, face.loads, inSet.has(face)])).toEqual([
+      ["normal", 1, true],
+      ["italic", 0, true],
+    ]);
+  });
+
+  it("drops a face that fails to load, and registers both again at the next mount", async () => {
+    const { renderHook } = await import("@testing-library/react");
+    const { useDefaultFont } = await import("./fonts");
+    renderHook(() => useDefaultFont()).unmount();
+    FakeFace.made[1].fail();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(inSet.has(FakeFace.made[1])).toBe(false);
+    renderHook(() => useDefaultFont()).unmount();
+    expect(FakeFace.made).toHaveLength(4);
+    expect(FakeFace.made[2].loads).toBe(1);
+  });
+});

@@ -130,23 +130,33 @@ export async function getOrDownloadFont(family: string, online: boolean): Promis
   if (font) await loadStoredFont(family, font);
 }
 
+/** The Inter faces in the page's font set, once registered; a page registers them once. */
+let defaultFaces: FontFace[] | undefined;
+
 /**
- * Registers the Inter faces shipped with the page, every time the screen host mounts. They join the
+ * Registers the Inter faces shipped with the page when the screen host first mounts. They join the
  * page's font set before they load, so that its loading events and its ready promise cover them
- * (text measured in another face listens for them); faces that fail to load leave the set again.
+ * (text measured in another face listens for them). The upright face loads at once, as every screen
+ * draws in it; the italic face loads when some text first asks for it, as few screens ever do (loading
+ * it ahead cost every start another font load and a whole-page restyle). A face that fails to load
+ * leaves the set again, and the next mount registers both afresh.
  */
 export function useDefaultFont(): void {
   useEffect(() => {
-    if (typeof FontFace === "undefined") return;
-    const faces = [
-      new FontFace("Inter", "url(/common/fonts/Inter-VariableFont.ttf)", { style: "normal", weight: "100 900" }),
-      new FontFace("Inter", "url(/common/fonts/Inter-Italic-VariableFont.ttf)", { style: "italic", weight: "100 900" }),
-    ];
-    faces.forEach((face) => document.fonts.add(face));
-    Promise.all(faces.map((face) => face.load())).catch((error) => {
-      faces.forEach((face) => document.fonts.delete(face));
-      console.warn("Failed to load Inter fonts:", error);
-    });
+    if (typeof FontFace === "undefined" || defaultFaces) return;
+    const upright = new FontFace("Inter", "url(/common/fonts/Inter-VariableFont.ttf)", { style: "normal", weight: "100 900" });
+    const italic = new FontFace("Inter", "url(/common/fonts/Inter-Italic-VariableFont.ttf)", { style: "italic", weight: "100 900" });
+    const faces = [upright, italic];
+    defaultFaces = faces;
+    for (const face of faces) {
+      document.fonts.add(face);
+      face.loaded.catch((error) => {
+        document.fonts.delete(face);
+        if (defaultFaces === faces) defaultFaces = undefined;
+        console.warn("Failed to load an Inter face:", error);
+      });
+    }
+    void upright.load().catch(() => undefined);
   }, []);
 }
 
