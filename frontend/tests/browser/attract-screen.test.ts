@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { animationsEnded, launchChromium } from "./harness";
-import { buildGalleryTemp } from "../fixtures/gallery";
+import { buildGalleryTemp, removeScratchFolders, scratchFolder } from "../fixtures/gallery";
 import { makeMediaFixtures } from "../fixtures/media";
 import { serveWithRanges, type Served } from "../fixtures/serve";
 
@@ -20,7 +20,7 @@ const shots = process.env.ATTRACT_SCREENSHOTS ?? mkdtempSync(join(tmpdir(), "att
 const coverName = "harbor cover (1)'s.png";
 
 beforeAll(async () => {
-  const media = makeMediaFixtures(mkdtempSync(join(tmpdir(), "attract-media-")));
+  const media = makeMediaFixtures(scratchFolder("attract-media-"));
   copyFileSync(media.cover, join(media.dir, coverName));
   execFileSync("ffmpeg", ["-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=white:size=200x200:duration=1", "-frames:v", "1", join(media.dir, "qr.png")]);
   execFileSync("ffmpeg", ["-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=0x2BB5A0:size=240x60:duration=1", "-frames:v", "1", join(media.dir, "logo.png")]);
@@ -31,6 +31,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await server?.close();
+  removeScratchFolders();
 });
 
 const scaleOf = (w: number, h: number) => (w / h > 1366 / 1024 ? h : w / (1366 / 1024)) / 1000;

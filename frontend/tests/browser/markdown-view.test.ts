@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./harness";
-import { buildGalleryTemp } from "../fixtures/gallery";
+import { buildGalleryTemp, removeScratchFolders, scratchFolder } from "../fixtures/gallery";
 import { serveWithRanges, type Served } from "../fixtures/serve";
 import { MARKDOWN_SAMPLES } from "../../components/MarkdownEditor/markdownSamples.fixture";
 
@@ -31,6 +31,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await server?.close();
+  removeScratchFolders();
 });
 
 // A heading inside a list item, which the editor draws in the item, shows as plain text in the view.

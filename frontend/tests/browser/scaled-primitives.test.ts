@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./harness";
-import { buildGalleryTemp } from "../fixtures/gallery";
+import { buildGalleryTemp, removeScratchFolders, scratchFolder } from "../fixtures/gallery";
 import { serveWithRanges, type Served } from "../fixtures/serve";
 
 let server: Served;
@@ -19,6 +19,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await server?.close();
+  removeScratchFolders();
 });
 
 const scaleOf = (w: number, h: number) => (w / h > 1366 / 1024 ? h : w / (1366 / 1024)) / 1000;

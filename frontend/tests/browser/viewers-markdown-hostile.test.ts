@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./harness";
-import { buildGalleryTemp } from "../fixtures/gallery";
+import { buildGalleryTemp, removeScratchFolders, scratchFolder } from "../fixtures/gallery";
 import { serveWithRanges, type Served } from "../fixtures/serve";
 import { HOSTILE_MARKDOWN } from "../../components/MarkdownEditor/hostileMarkdown.fixture";
 
@@ -25,6 +25,7 @@ afterAll(async () => {
   await page?.screenshot({ path: join(shots, "markdown-hostile.png"), fullPage: true });
   await browser?.close();
   await server?.close();
+  removeScratchFolders();
 });
 
 describe("markdown views with hostile stored texts in Chromium", () => {

@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./harness";
-import { buildGalleryTemp } from "../fixtures/gallery";
+import { buildGalleryTemp, removeScratchFolders, scratchFolder } from "../fixtures/gallery";
 import { makeMediaFixtures } from "../fixtures/media";
 import { serveWithRanges, type Served } from "../fixtures/serve";
 
@@ -14,7 +14,7 @@ let page: Page;
 const shots = mkdtempSync(join(tmpdir(), "viewers-shots-"));
 
 beforeAll(async () => {
-  const media = makeMediaFixtures(mkdtempSync(join(tmpdir(), "viewer-media-")));
+  const media = makeMediaFixtures(scratchFolder("viewer-media-"));
   server = await serveWithRanges({ "/fixtures/": media.dir, "/": buildGalleryTemp("viewers-gallery-") });
   browser = await launchChromium();
   page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
@@ -37,6 +37,7 @@ afterAll(async () => {
   await page?.screenshot({ path: join(shots, "viewers-end.png") });
   await browser?.close();
   await server?.close();
+  removeScratchFolders();
 });
 
 describe("PDFViewer in the browser", () => {
