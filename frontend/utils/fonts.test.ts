@@ -191,14 +191,14 @@ describe("useDefaultFont", () => {
     ]);
   });
 
-  it("drops a face that fails to load, and registers both again at the next mount", async () => {
+  it("drops both faces when one fails to load, and registers both again at the next mount", async () => {
     const { renderHook } = await import("@testing-library/react");
     const { useDefaultFont } = await import("./fonts");
     renderHook(() => useDefaultFont()).unmount();
     FakeFace.made[1].fail();
     await Promise.resolve();
     await Promise.resolve();
-    expect(inSet.has(FakeFace.made[1])).toBe(false);
+    expect(inSet.size).toBe(0);
     renderHook(() => useDefaultFont()).unmount();
     expect(FakeFace.made).toHaveLength(4);
     expect(FakeFace.made[2].loads).toBe(1);

@@ -138,8 +138,8 @@ let defaultFaces: FontFace[] | undefined;
  * page's font set before they load, so that its loading events and its ready promise cover them
  * (text measured in another face listens for them). The upright face loads at once, as every screen
  * draws in it; the italic face loads when some text first asks for it, as few screens ever do (loading
- * it ahead cost every start another font load and a whole-page restyle). A face that fails to load
- * leaves the set again, and the next mount registers both afresh.
+ * it ahead cost every start another font load and a whole-page restyle). When a face fails to load
+ * both leave the set again, and the next mount registers both afresh.
  */
 export function useDefaultFont(): void {
   useEffect(() => {
@@ -151,7 +151,7 @@ export function useDefaultFont(): void {
     for (const face of faces) {
       document.fonts.add(face);
       face.loaded.catch((error) => {
-        document.fonts.delete(face);
+        faces.forEach((each) => document.fonts.delete(each));
         if (defaultFaces === faces) defaultFaces = undefined;
         console.warn("Failed to load an Inter face:", error);
       });
