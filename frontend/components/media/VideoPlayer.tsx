@@ -1,4 +1,4 @@
-import { lazy, Suspense, useCallback, useMemo, useRef, type ComponentProps, type CSSProperties } from "react";
+import { lazy, Suspense, useCallback, useMemo, useRef, useState, type ComponentProps, type CSSProperties, type SyntheticEvent } from "react";
 import type ReactPlayerType from "react-player";
 import { watchForStalls } from "./stallWatch";
 
@@ -45,8 +45,10 @@ function releaseMedia(element: HTMLMediaElement): void {
  * A video with an optional cover preview; tapping the preview shows the player.
  * The player library shows its preview again whenever the preview element changes, so the element
  * is made once per cover (and per content of `coverProps`), not on every drawing.
+ * Whether the cover is up is kept here too: the library sets its own flag again from a late effect
+ * when the player first loads, which undid a tap made the moment the cover appeared.
  */
-export function VideoPlayer({ src, cover, coverProps, ...playerProps }: VideoPlayerProps) {
+export function VideoPlayer({ src, cover, coverProps, onClickPreview, ...playerProps }: VideoPlayerProps) {
   const held = useRef(coverProps);
   if (!isSameCover(held.current, coverProps)) held.current = coverProps;
   const stableCoverProps = held.current;
@@ -63,6 +65,14 @@ export function VideoPlayer({ src, cover, coverProps, ...playerProps }: VideoPla
       ) : false,
     [cover, stableCoverProps],
   );
+  const [covered, setCovered] = useState({ by: preview, up: preview !== false });
+  if (covered.by !== preview) setCovered({ by: preview, up: preview !== false });
+  const tapCover = useRef(onClickPreview);
+  tapCover.current = onClickPreview;
+  const uncover = useCallback((event: SyntheticEvent) => {
+    setCovered((state) => ({ ...state, up: false }));
+    tapCover.current?.(event);
+  }, []);
   // One callback for the player's life: a new one would make the player hand its element over again.
   const shown = useRef<HTMLVideoElement | null>(null);
   const stopWatch = useRef<(() => void) | undefined>(undefined);
@@ -76,7 +86,7 @@ export function VideoPlayer({ src, cover, coverProps, ...playerProps }: VideoPla
   }, []);
   return (
     <Suspense fallback={null}>
-      <ReactPlayer src={src} light={preview} {...playerProps} ref={holdMedia} />
+      <ReactPlayer src={src} light={covered.up && preview} onClickPreview={uncover} {...playerProps} ref={holdMedia} />
     </Suspense>
   );
 }
