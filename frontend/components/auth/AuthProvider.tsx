@@ -1,6 +1,6 @@
 // The sign-in gate: the logo while the account is not yet known, the sign-in screen while signed
 // out, and the children, with the current user in context, once an account is signed in.
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import type { AuthUser, IUser } from "@/types/common";
 import { onAuthChanged } from "@/utils/auth/auth";
 import { AuthContext, type AuthProviderProps } from "@/utils/auth/context";
@@ -24,7 +24,10 @@ export function AuthProvider({ children, routes }: AuthProviderComponentProps) {
     () =>
       onAuthChanged((next: AuthUser | null) =>
         // A token refresh reports the same account again: keep the object so nothing restarts.
-        setAccount((previous) => (sameAccount(previous, next) ? previous : next)),
+        // The screen an account brings is drawn in slices: the answers asked for ahead of it come
+        // in between and are there when its providers first read, instead of waiting behind the
+        // whole drawing and bringing a second one.
+        startTransition(() => setAccount((previous) => (sameAccount(previous, next) ? previous : next))),
       ),
     [],
   );
