@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fileExists, getAppDataDir, resetFilesystemForTests } from "./filesystem";
+import { fileExists, fileMeta, getAppDataDir, resetFilesystemForTests, saveFile, statAhead, writeFile } from "./filesystem";
 import { installFakeShell, type FakeShell } from "./shell/fake";
 import { op } from "./shell/operations";
 
@@ -46,5 +46,45 @@ describe("the application-data directory", () => {
     const waiting = [getAppDataDir(), getAppDataDir()];
     for (const w of waiting) await expect(w).rejects.toBe("path service not ready");
     expect(await getAppDataDir()).toBe("/data");
+  });
+});
+
+describe("file facts asked ahead", () => {
+  const stats = () => shell.callsOf(op("fs", "stat")).length;
+  afterEach(() => vi.useRealTimers());
+
+  it("the first reader of a file gets the early answer, once; the next one asks again", async () => {
+    shell.files.set("/data/media/images/a.png", { size: 10 });
+    statAhead(["/data/media/images/a.png", "/data/media/images/a.png"], 1000);
+    expect(stats()).toBe(1);
+    shell.files.set("/data/media/images/a.png", { size: 11 });
+    expect((await fileMeta("media/images/a.png")).size).toBe(10);
+    expect(stats()).toBe(1);
+    expect((await fileMeta("media/images/a.png")).size).toBe(11);
+    expect(stats()).toBe(2);
+  });
+
+  it.each<[string, (relative: string) => Promise<unknown>]>([
+    ["downloaded", (relative) => saveFile("http://127.0.0.1:9/a", relative)],
+    ["written", (relative) => writeFile(relative, "twelve bytes")],
+  ])("a file %s after the early question is asked anew", async (_name, write) => {
+    shell.files.set("/data/media/images/a.png", { size: 10 });
+    statAhead(["/data/media/images/a.png"], 1000);
+    await write("media/images/a.png");
+    const written = shell.files.get("/data/media/images/a.png");
+    expect((await fileMeta("media/images/a.png")).size).toBe(typeof written === "string" ? 12 : written?.size);
+    expect(stats()).toBe(2);
+  });
+
+  it("a failed early question is asked again by its reader, and a late reader asks afresh", async () => {
+    vi.useFakeTimers();
+    statAhead(["/data/media/images/a.png", "/data/media/images/b.png"], 1000);
+    shell.files.set("/data/media/images/a.png", { size: 10 });
+    shell.files.set("/data/media/images/b.png", { size: 20 });
+    expect((await fileMeta("media/images/a.png")).size).toBe(10);
+    await vi.advanceTimersByTimeAsync(1001);
+    shell.files.set("/data/media/images/b.png", { size: 21 });
+    expect((await fileMeta("media/images/b.png")).size).toBe(21);
+    expect(stats()).toBe(4);
   });
 });

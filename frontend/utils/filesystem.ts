@@ -9,6 +9,12 @@ export type FileProgress = { path: string; total_bytes: number; transferred_byte
 
 let directory: Promise<string> | undefined;
 
+// File facts asked for ahead of their reader, by full path: at a start with a cached configuration
+// the media check's questions are known before anything renders, and asked then its answers are
+// waiting instead of coming back behind the first drawing.
+type EarlyStat = { answer: Promise<FileInfo>; until: number };
+const earlyStats = new Map<string, EarlyStat>();
+
 /** The absolute application-data directory (asked once per page; asked again after a failed answer). */
 export function getAppDataDir(): Promise<string> {
   if (!directory) {
@@ -31,6 +37,33 @@ export function getAppDataDir(): Promise<string> {
 /** Tests start each case as a fresh page. */
 export function resetFilesystemForTests(): void {
   directory = undefined;
+  earlyStats.clear();
+}
+
+/**
+ * Asks now for the facts of these files (full paths), for a reader expected within `ms`
+ * milliseconds: each answer is handed to the first `fileMeta` of its file in that time, once. A
+ * failed early question is asked again by its reader; a file that is written meanwhile is asked anew.
+ */
+export function statAhead(fullPaths: string[], ms: number): void {
+  const until = Date.now() + ms;
+  for (const file of new Set(fullPaths)) {
+    if (earlyStats.has(file)) continue;
+    const answer = fs.stat(file);
+    answer.catch(() => undefined);
+    const entry = { answer, until };
+    earlyStats.set(file, entry);
+    setTimeout(() => earlyStats.get(file) === entry && earlyStats.delete(file), ms);
+  }
+}
+
+function statFile(file: string): Promise<FileInfo> {
+  const entry = earlyStats.get(file);
+  if (entry) {
+    earlyStats.delete(file);
+    if (entry.until >= Date.now()) return entry.answer.catch(() => fs.stat(file));
+  }
+  return fs.stat(file);
 }
 
 export async function fullPath(relative: string): Promise<string> {
@@ -38,7 +71,10 @@ export async function fullPath(relative: string): Promise<string> {
 }
 
 export async function saveFile(url: string, relative: string): Promise<void> {
-  await downloadFile(url, await fullPath(relative));
+  const file = await fullPath(relative);
+  // What was learnt of the file before it is written says nothing of it afterwards.
+  earlyStats.delete(file);
+  await downloadFile(url, file);
 }
 
 /** Subscribes to download progress; the returned operation ends the subscription. */
@@ -56,10 +92,14 @@ export function listenToFileSave(callback: (progress: FileProgress) => void): ()
 }
 
 export const readFile = async (relative: string) => fs.readTextFile(await fullPath(relative));
-export const writeFile = async (relative: string, text: string) => fs.writeTextFile(await fullPath(relative), text);
+export const writeFile = async (relative: string, text: string) => {
+  const file = await fullPath(relative);
+  earlyStats.delete(file);
+  return fs.writeTextFile(file, text);
+};
 export const ensureDirectoryExists = async (relative: string) =>
   fs.mkdir(await fullPath(relative), { recursive: true });
-export const fileMeta = async (relative: string): Promise<FileInfo> => fs.stat(await fullPath(relative));
+export const fileMeta = async (relative: string): Promise<FileInfo> => statFile(await fullPath(relative));
 export const fileExists = async (relative: string) => fs.exists(await fullPath(relative));
 export const makeFileSrc = async (relative: string) => convertFileSrc(await fullPath(relative));
 

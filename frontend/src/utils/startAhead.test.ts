@@ -2,9 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setCloudBinding } from "@/utils/cloud/binding";
 import { createFakeCloud, type FakeAccount, type FakeCloud } from "@/utils/cloud/fake";
 import { getFileMeta } from "@/utils/cloud/storage";
+import { resetFilesystemForTests } from "@/utils/filesystem";
+import { installFakeShell } from "@/utils/shell/fake";
+import { op } from "@/utils/shell/operations";
 import { askAheadAtStart, cachedStartQuestions, START_AHEAD_MS } from "./startAhead";
 
 const cache = (value: Record<string, unknown>) => JSON.stringify({ _version: 1, ...value });
+/** A local-file address as the shell makes it. */
+const local = (path: string) => `http://127.0.0.1:4711/s3cret${path.split("/").map(encodeURIComponent).join("/")}`;
 const media = (id: unknown, type: unknown, workspaceId: unknown = "ws1") => ({ id, type, workspaceId });
 const full = cache({
   workspace: { id: "ws1" },
@@ -29,6 +34,7 @@ describe("what a stored configuration names", () => {
         "Workspaces/ws1/media/images/clip",
         "Workspaces/ws1/media/pdfs/guide",
       ],
+      localFiles: [],
     });
   });
 
@@ -52,7 +58,7 @@ describe("what a stored configuration names", () => {
     ["empty ids", cache({ workspace: { id: "" }, facility: { id: "", template: { id: "" } } })],
     ["members of the wrong kind", cache({ workspace: "ws1", facility: ["fac1"], templateDocs: "x" })],
   ])("nothing for %s", (_name, stored) => {
-    expect(cachedStartQuestions(stored)).toEqual({ docs: [], files: [] });
+    expect(cachedStartQuestions(stored)).toEqual({ docs: [], files: [], localFiles: [] });
   });
 
   it.each([
@@ -64,6 +70,30 @@ describe("what a stored configuration names", () => {
     ["ids with any letters", { media: [media("vue du port été", "image")] }, ["Workspaces/ws1/media/images/vue du port été"]],
   ])("media files: %s", (_name, templateDocs, files) => {
     expect(cachedStartQuestions(cache({ templateDocs })).files).toEqual(files);
+  });
+
+  it.each<[string, unknown[], string[]]>([
+    [
+      "the local copies the media and covers point at",
+      [
+        { ...media("pic", "image"), url: local("/data/media/images/pic.jpg") },
+        { ...media("clip", "video"), url: local("/data/media/videos/clip.mp4"), coverUrl: local("/data/media/images/clip.jpg") },
+      ],
+      ["/data/media/images/pic.jpg", "/data/media/videos/clip.mp4", "/data/media/images/clip.jpg"],
+    ],
+    ["names in any letters", [{ ...media("vue été", "image"), url: local("/data/media/images/vue été.jpg") }], ["/data/media/images/vue été.jpg"]],
+    [
+      "not addresses in the cloud, nor values that are no local-file addresses",
+      [
+        { ...media("pic", "image"), url: "https://files.example.test/pic.jpg" },
+        { ...media("doc", "pdf"), url: 7, coverUrl: ["x"] },
+        { ...media("bad", "image"), url: "http://127.0.0.1:4711/s3cret/data/%E0%A4%A.jpg" },
+      ],
+      [],
+    ],
+    ["not for ids that are unsafe file names", [{ ...media("../x", "image"), url: local("/data/media/images/x.jpg") }], []],
+  ])("local copies: %s", (_name, items, localFiles) => {
+    expect(cachedStartQuestions(cache({ templateDocs: { media: items } })).localFiles).toEqual(localFiles);
   });
 });
 
@@ -114,6 +144,18 @@ describe("asking ahead at start", () => {
     fake.files.set("Workspaces/ws1/media/images/pic", { fullPath: "Workspaces/ws1/media/images/pic", size: 11, url: "u" });
     await vi.advanceTimersByTimeAsync(START_AHEAD_MS);
     await expect(getFileMeta("Workspaces/ws1/media/images/pic")).resolves.toMatchObject({ size: 11 });
+  });
+
+  it("in the shell, asks for the local copies' facts at once, before the account is known", async () => {
+    const stored = cache({ templateDocs: { media: [{ ...media("pic", "image"), url: local("/data/media/images/pic.jpg") }] } });
+    resetFilesystemForTests();
+    const shell = installFakeShell();
+    try {
+      askAheadAtStart(stored);
+      expect(shell.callsOf(op("fs", "stat"))).toEqual([expect.objectContaining({ path: "/data/media/images/pic.jpg" })]);
+    } finally {
+      shell.uninstall();
+    }
   });
 
   it("the documents close once their time is over, and at once when another account signs in", async () => {

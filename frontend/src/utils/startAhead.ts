@@ -1,13 +1,15 @@
 // A start with a cached configuration knows, before anything renders, what the kiosk is about to
 // ask the cloud: the user's own document, then the cached workspace and facility, then the
 // template the facility names, and, once the template is found unchanged, the metadata of every
-// cached media file. The providers ask one after another, each once the answer before it has come
+// cached media file and the facts of its local copy. The providers ask one after another, each once the answer before it has come
 // and the screen has drawn it; asking all of it as soon as the account is known lets each of them
 // find its answer waiting. What the providers ask for, and when they act on it, stays theirs.
 import type { CollectionName, IMedia } from "@/types/common";
 import { getCloudBinding } from "@/utils/cloud/binding";
 import { holdDoc, releaseHeldDocs } from "@/utils/cloud/db";
 import { getFileMetaAhead } from "@/utils/cloud/storage";
+import { localFilePath, statAhead } from "@/utils/filesystem";
+import { hasShellBridge } from "@/utils/shell";
 import { isSafeMediaId } from "./mediaCache";
 import { VELTRANO_CACHE_KEY } from "./preferences";
 import { getCoverStorePath, getMediaStorePath } from "./storagePaths";
@@ -18,7 +20,8 @@ export const START_AHEAD_MS = 15_000;
 const CACHE_VERSION = 1;
 
 export type DocRef = { collection: CollectionName; id: string };
-export type StartQuestions = { docs: DocRef[]; files: string[] };
+/** `files`: store paths of the cached media; `localFiles`: the full paths of their local copies. */
+export type StartQuestions = { docs: DocRef[]; files: string[]; localFiles: string[] };
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
@@ -42,6 +45,20 @@ function mediaFiles(media: unknown): string[] {
   return files;
 }
 
+/** The local copies the cached media point at (their local-file URLs), which the sync looks at. */
+function localMediaFiles(media: unknown): string[] {
+  if (!Array.isArray(media)) return [];
+  const files: string[] = [];
+  for (const item of media) {
+    if (!isRecord(item) || !text(item.id) || !isSafeMediaId(item.id as string)) continue;
+    for (const url of [item.url, item.coverUrl]) {
+      const file = typeof url === "string" ? localFilePath(url) : undefined;
+      if (file) files.push(file);
+    }
+  }
+  return files;
+}
+
 /**
  * What the stored configuration text names: its workspace, its facility, the template the facility
  * names (else the cached bundle's template), and its media files. Nothing for text that is not the
@@ -52,9 +69,9 @@ export function cachedStartQuestions(stored: string | null): StartQuestions {
   try {
     cache = stored ? JSON.parse(stored) : undefined;
   } catch {
-    return { docs: [], files: [] };
+    return { docs: [], files: [], localFiles: [] };
   }
-  if (!isRecord(cache) || cache._version !== CACHE_VERSION) return { docs: [], files: [] };
+  if (!isRecord(cache) || cache._version !== CACHE_VERSION) return { docs: [], files: [], localFiles: [] };
   const facility = isRecord(cache.facility) ? cache.facility : undefined;
   const bundle = isRecord(cache.templateDocs) ? cache.templateDocs : undefined;
   const docs: DocRef[] = [];
@@ -64,7 +81,7 @@ export function cachedStartQuestions(stored: string | null): StartQuestions {
   if (facilityId) docs.push({ collection: "facilities", id: facilityId });
   const templateId = idOf(facility?.template) ?? idOf(bundle?.template);
   if (templateId) docs.push({ collection: "templates", id: templateId });
-  return { docs, files: mediaFiles(bundle?.media) };
+  return { docs, files: mediaFiles(bundle?.media), localFiles: localMediaFiles(bundle?.media) };
 }
 
 function readStored(): string | null {
@@ -76,13 +93,15 @@ function readStored(): string | null {
 }
 
 /**
- * At page start: once the account is known, opens the user's document and the cached
+ * At page start: asks for the facts of the cached media's local copies (in the shell), and, once
+ * the account is known, opens the user's document and the cached
  * configuration's documents and asks for its media files' metadata, all at once, for
  * `START_AHEAD_MS`. Should another account sign in within that time, the documents opened for the
  * first one are closed.
  */
 export function askAheadAtStart(stored = readStored()): void {
-  const { docs, files } = cachedStartQuestions(stored);
+  const { docs, files, localFiles } = cachedStartQuestions(stored);
+  if (hasShellBridge()) statAhead(localFiles, START_AHEAD_MS);
   let askedFor: string | undefined;
   let done = false;
   let unsubscribe: (() => void) | undefined;
