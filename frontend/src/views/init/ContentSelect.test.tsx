@@ -66,6 +66,23 @@ describe.each(noCloud)("%s", (_name, noCloudNow) => {
   });
 });
 
+describe("while the lists are on their way", () => {
+  it("the pickers show the current workspace and facility, and open only once their lists have come", async () => {
+    let answer = () => {};
+    const arrived = new Promise<void>((ok) => (answer = ok));
+    fake.onCall = async (_name, request) => {
+      await arrived;
+      return lists[(request as { collection: string }).collection] ?? [];
+    };
+    show({ config: { workspace: main, facility: lobby } });
+    expect(screen.getByRole("button", { name: /Main/ })).toBeDisabled();
+    expect(screen.getByRole("button", { name: /Lobby/ })).toBeDisabled();
+    answer();
+    await waitFor(() => expect(screen.getByRole("button", { name: /Main/ })).toBeEnabled());
+    await waitFor(() => expect(screen.getByRole("button", { name: /Lobby/ })).toBeEnabled());
+  });
+});
+
 describe("the workspace row", () => {
   it("makes the only workspace current by itself, once, and shows it read-only", async () => {
     lists.Workspace = [workspace("w1", "Main")];

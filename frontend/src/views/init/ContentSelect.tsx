@@ -15,7 +15,7 @@ import { FacilitySelect } from "./FacilitySelect";
 import { TemplateSelect } from "./TemplateSelect";
 import { OfflineInput } from "./OfflineInput";
 import { pickerMenuProps } from "./menuStyle";
-import { getAutoWorkspaceId, isWorkspaceReadOnly, toMenuOptions } from "./pickers";
+import { getAutoWorkspaceId, isWorkspaceReadOnly, pickerOptions } from "./pickers";
 
 const sources: TemplateSource[] = ["facility", "standalone"];
 
@@ -42,7 +42,7 @@ function WorkspaceSelect() {
       width="100%"
       label="Workspace"
       placeholder="Select Workspace"
-      options={toMenuOptions(workspaces, "Draft")}
+      options={pickerOptions(workspaces, workspace, "Draft")}
       value={workspace?.id}
       disabled={!workspaces}
       menuProps={{ positioning: { placement: "bottom", sameWidth: true } }}

@@ -7,7 +7,7 @@ import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProv
 import { useCloudOnline, useLoading } from "@/src/components/providers/LoadingProvider";
 import { OfflineInput } from "./OfflineInput";
 import { pickerMenuProps } from "./menuStyle";
-import { facilityPlaceholder, toMenuOptions } from "./pickers";
+import { facilityPlaceholder, pickerOptions } from "./pickers";
 
 export function FacilitySelect() {
   const online = useCloudOnline();
@@ -24,7 +24,7 @@ export function FacilitySelect() {
           width="100%"
           label="Facility"
           placeholder={facilityPlaceholder(facilities)}
-          options={toMenuOptions(facilities, "Draft")}
+          options={pickerOptions(facilities, facility, "Draft")}
           value={facility?.id}
           disabled={!facilities || facilities.length === 0}
           onChange={(id) => updateFacility(String(id))}

@@ -5,7 +5,7 @@ import { useVeltranoConfig } from "@/src/components/providers/VeltranoConfigProv
 import { useCloudOnline } from "@/src/components/providers/LoadingProvider";
 import { OfflineInput } from "./OfflineInput";
 import { pickerMenuProps } from "./menuStyle";
-import { toMenuOptions } from "./pickers";
+import { pickerOptions } from "./pickers";
 
 export function TemplateSelect() {
   const online = useCloudOnline();
@@ -19,7 +19,7 @@ export function TemplateSelect() {
       width="100%"
       label="Template"
       placeholder="Select Template"
-      options={toMenuOptions(templates)}
+      options={pickerOptions(templates, baseTemplate)}
       value={baseTemplate?.id ?? ""}
       disabled={!templates}
       onChange={(id) => updateTemplateId(String(id))}

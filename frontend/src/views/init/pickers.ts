@@ -7,6 +7,18 @@ export function toMenuOptions(records: { id: string; title?: string }[] | undefi
 }
 
 /**
+ * A picker's entries: the list once it has come; until then the current choice alone, so that the
+ * picker shows what is chosen while the list is on its way instead of its placeholder.
+ */
+export function pickerOptions(
+  records: { id: string; title?: string }[] | undefined,
+  current: { id: string; title?: string } | null | undefined,
+  untitled?: string,
+): MenuItemOption[] {
+  return toMenuOptions(records ?? (current ? [current] : undefined), untitled);
+}
+
+/**
  * The workspace to make current by itself: the only one of the list, when none is current.
  * Otherwise the screen would be a dead end (the read-only row offers no choice).
  */
