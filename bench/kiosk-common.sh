@@ -183,6 +183,11 @@ kc_restore_synced() {
   cp -a "$work/pristine/$kc_round" "$work/profiles/$kc_round"
 }
 
+# The console line that says a build's settings screen is drawn with "Done" enabled.
+kc_ready_line() {
+  if [ "$1" = "${kc_baseline_exe:-}" ]; then echo "${BASELINE_READY_LINE:-Settings ready}"; else echo "Settings ready"; fi
+}
+
 kc_median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # The ratio of two lists' entries pair by pair.
 kc_ratios() {

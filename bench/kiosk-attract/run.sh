@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A cached, unchanged start to the attract screen: from exec, through the settings screen ("Loading
-# done" on the page's console, then a click on "Done" at once), to the attract screen's cover
+# A cached, unchanged start to the attract screen: from exec, through the settings screen ("Settings
+# ready" on the page's console, then a click on "Done" at once), to the attract screen's cover
 # picture drawn ("Attract screen shown"), against a bare WebKitGTK window loading the same page from
 # a folder (exec to the page's load), in turn A B A B ... Before the rounds, one start signs in,
 # picks the facility and syncs the per-user folder; every round starts from that folder as the sync
@@ -9,7 +9,7 @@
 #   BUILD     C++ build folder with localcloud and bench_bare_window (default: build)
 #   ROUNDS    rounds (default 7)
 #   BASELINE_SRC  another source tree (an earlier commit's worktree), built and measured in the
-#             same rounds (before and after in one run)
+#             same rounds (before and after in one run); BASELINE_READY_LINE as for kiosk-start
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
@@ -27,7 +27,7 @@ done_click="xdotool mousemove 968 766 click 1"
 attract() {
   kc_restore_synced "$1"
   # shellcheck disable=SC2046
-  python3 "$src/bench/line_timer.py" 120 "Loading done" --then "$done_click" "Attract screen shown" \
+  python3 "$src/bench/line_timer.py" 120 "$(kc_ready_line "$1")" --then "$done_click" "Attract screen shown" \
     $(kc_profile_env "$kc_round") VELTRANO_CONSOLE_STDERR=1 -- "$1"
 }
 

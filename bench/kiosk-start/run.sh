@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# A start with everything cached and unchanged, from exec to a ready settings screen ("Loading done"
-# on the page's console), against a bare WebKitGTK window loading the same page from a folder (exec
+# A start with everything cached and unchanged, from exec to a ready settings screen ("Settings
+# ready" on the page's console: the screen drawn with "Done" enabled), against a bare WebKitGTK window loading the same page from a folder (exec
 # to the page's load), in turn A B A B ... Before the rounds, one start signs in, picks the facility
 # and syncs the per-user folder; every round starts from that folder as the sync left it, at its own
 # path, with localcloud answering. Prints the medians and the ratio (target: at most 1.6 times the
 # bare window).
 #   BUILD  C++ build folder with localcloud and bench_bare_window (default: build); ROUNDS (default 7)
 #   BASELINE_SRC  another source tree (an earlier commit's worktree), built and measured in the same
-#          rounds (before and after in one run)
+#          rounds (before and after in one run); BASELINE_READY_LINE  the console line that says its
+#          settings screen is ready (default "Settings ready"; "Loading done" for builds before it)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
@@ -25,7 +26,7 @@ kc_sync_profiles
 start_line() {
   kc_restore_synced "$1"
   # shellcheck disable=SC2046
-  python3 "$src/bench/line_timer.py" 120 "Loading done" $(kc_profile_env "$kc_round") VELTRANO_CONSOLE_STDERR=1 -- "$1"
+  python3 "$src/bench/line_timer.py" 120 "$(kc_ready_line "$1")" $(kc_profile_env "$kc_round") VELTRANO_CONSOLE_STDERR=1 -- "$1"
 }
 
 host=(); yardstick=(); baseline=()

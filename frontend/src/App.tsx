@@ -8,10 +8,11 @@ import { ColorModeProvider } from "@/components/providers/ColorModeProvider";
 import { PostHogProvider } from "@/components/providers/PostHogProvider";
 import { AlertProvider } from "@/components/providers/AlertProvider";
 import { Toaster } from "@/components/overlays/Toaster";
-import { AuthProvider } from "@/components/auth";
+import { AuthProvider, LogoLoader } from "@/components/auth";
 import { DimensionsProvider } from "./components/providers/DimensionsProvider";
 import { VeltranoConfigProvider } from "./components/providers/VeltranoConfigProvider";
 import { LoadingProvider } from "./components/providers/LoadingProvider";
+import { AfterProviders } from "./components/providers/AfterProviders";
 import { SelectionCountsProvider } from "./components/providers/SelectionCountsProvider";
 import { SessionContextProvider } from "./components/providers/SessionContextProvider";
 import { TimeoutProvider } from "./components/providers/TimeoutProvider";
@@ -33,8 +34,11 @@ export function App() {
                   <SessionContextProvider cache={false}>
                     <TimeoutProvider>
                       <ShortcutProvider>
-                        <Content />
-                        <FileLoaderToast />
+                        {/* The logo stays until the screens draw: it is what shows while the account is looked up. */}
+                        <AfterProviders placeholder={<LogoLoader />}>
+                          <Content />
+                          <FileLoaderToast />
+                        </AfterProviders>
                       </ShortcutProvider>
                     </TimeoutProvider>
                   </SessionContextProvider>

@@ -55,13 +55,18 @@ describe("Done", () => {
   });
 
   it("is disabled by a typed header letter until Cancel, and goes to the attract screen", async () => {
+    const info = vi.spyOn(console, "info");
+    const ready = () => info.mock.calls.filter(([line]) => line === "Settings ready").length;
     const updateStatus = vi.fn();
     show({ session: { updateStatus } });
     await waitFor(() => expect(header().value).toBe("Acme"));
+    // One console line each time "Done" becomes ready: what a start is timed by from outside.
+    expect(ready()).toBe(1);
     fireEvent.change(header(), { target: { value: "Acmex" } });
     expect(done()).toBeDisabled();
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     expect(done()).toBeEnabled();
+    expect(ready()).toBe(2);
     fireEvent.click(done());
     expect(updateStatus).toHaveBeenCalledWith("screensaver");
   });

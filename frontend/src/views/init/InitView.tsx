@@ -1,6 +1,6 @@
 // The operator settings screen: the first screen after every page start. The operator picks what
 // the kiosk runs, watches it load, edits the visitor settings and leaves with "Done".
-import { memo, useState } from "react";
+import { memo, useEffect, useState } from "react";
 import { Box, Button, Divider, Flex, Text } from "@/components/base";
 import { RectangleStackIcon, UsersIcon } from "@/components/icons";
 import { glassPanelStyle } from "@/src/components/scaled/GlassPanel";
@@ -28,6 +28,11 @@ export function InitView() {
   const { updateStatus } = useSession();
   const online = useCloudOnline();
   useCoverAhead(useCoverUrl(), status === "done");
+  const canLeave = isDoneEnabled(status, unsaved);
+  // One console line each time the screen is drawn with "Done" ready: the start seen from outside.
+  useEffect(() => {
+    if (canLeave) console.info("Settings ready");
+  }, [canLeave]);
 
   return (
     <Flex position="relative" direction="column" align="center" justify="space-between" w="100%" h="100%" p="16px">
@@ -54,7 +59,7 @@ export function InitView() {
             <VisitorPanel flex={1} onDirty={setUnsaved} />
           </Section>
         </Flex>
-        <Button bg="white" color="black" flexShrink={0} disabled={!isDoneEnabled(status, unsaved)} onClick={() => updateStatus("screensaver")}>
+        <Button bg="white" color="black" flexShrink={0} disabled={!canLeave} onClick={() => updateStatus("screensaver")}>
           Done
         </Button>
       </Flex>
