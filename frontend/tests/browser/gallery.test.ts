@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { resolve } from "node:path";
 import type { Browser } from "playwright-core";
-import { buildGallery, launchChromium, serveFolder } from "./harness";
+import { buildGallery, launchChromium, removeGallery, serveFolder } from "./harness";
 
 let server: Awaited<ReturnType<typeof serveFolder>>;
 let browser: Browser;
@@ -13,6 +13,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await server?.close();
+  removeGallery();
 });
 
 test("the kit gallery renders every section", async () => {

@@ -4,6 +4,7 @@ import { createServer, type Server } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import { execFileSync } from "node:child_process";
+import { rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 
@@ -90,6 +91,12 @@ export function buildGallery(frontendDir: string): string {
   return galleryDir;
 }
 
+/** Removes the gallery build (some 14 MB); the next `buildGallery` builds it again. */
+export function removeGallery(): void {
+  if (galleryDir) rmSync(galleryDir, { recursive: true, force: true });
+  galleryDir = undefined;
+}
+
 export type GallerySession = { url: string; browser: Browser; close: () => Promise<void> };
 
 /**
@@ -114,6 +121,7 @@ export async function openGallery(frontendDir: string): Promise<GallerySession> 
     close: async () => {
       await browser.close();
       await server.close();
+      removeGallery();
     },
   };
 }
