@@ -4,6 +4,7 @@
 import {
   convertFileSrc, downloadFile, fs, hasShellBridge, listen, path as shellPath, type FileInfo,
 } from "@/utils/shell";
+import { createEarlyAnswers } from "./earlyAnswers";
 
 export type FileProgress = { path: string; total_bytes: number; transferred_bytes: number; percentage: number };
 
@@ -12,8 +13,7 @@ let directory: Promise<string> | undefined;
 // File facts asked for ahead of their reader, by full path: at a start with a cached configuration
 // the media check's questions are known before anything renders, and asked then its answers are
 // waiting instead of coming back behind the first drawing.
-type EarlyStat = { answer: Promise<FileInfo>; until: number };
-const earlyStats = new Map<string, EarlyStat>();
+const earlyStats = createEarlyAnswers<FileInfo>();
 
 /** The absolute application-data directory (asked once per page; asked again after a failed answer). */
 export function getAppDataDir(): Promise<string> {
@@ -46,25 +46,10 @@ export function resetFilesystemForTests(): void {
  * failed early question is asked again by its reader; a file that is written meanwhile is asked anew.
  */
 export function statAhead(fullPaths: string[], ms: number): void {
-  const until = Date.now() + ms;
-  for (const file of new Set(fullPaths)) {
-    if (earlyStats.has(file)) continue;
-    const answer = fs.stat(file);
-    answer.catch(() => undefined);
-    const entry = { answer, until };
-    earlyStats.set(file, entry);
-    setTimeout(() => earlyStats.get(file) === entry && earlyStats.delete(file), ms);
-  }
+  earlyStats.ask(fullPaths, ms, (file) => fs.stat(file));
 }
 
-function statFile(file: string): Promise<FileInfo> {
-  const entry = earlyStats.get(file);
-  if (entry) {
-    earlyStats.delete(file);
-    if (entry.until >= Date.now()) return entry.answer.catch(() => fs.stat(file));
-  }
-  return fs.stat(file);
-}
+const statFile = (file: string): Promise<FileInfo> => earlyStats.take(file, () => fs.stat(file));
 
 export async function fullPath(relative: string): Promise<string> {
   return `${await getAppDataDir()}/${relative}`;
@@ -73,7 +58,7 @@ export async function fullPath(relative: string): Promise<string> {
 export async function saveFile(url: string, relative: string): Promise<void> {
   const file = await fullPath(relative);
   // What was learnt of the file before it is written says nothing of it afterwards.
-  earlyStats.delete(file);
+  earlyStats.forget(file);
   await downloadFile(url, file);
 }
 
@@ -94,7 +79,7 @@ export function listenToFileSave(callback: (progress: FileProgress) => void): ()
 export const readFile = async (relative: string) => fs.readTextFile(await fullPath(relative));
 export const writeFile = async (relative: string, text: string) => {
   const file = await fullPath(relative);
-  earlyStats.delete(file);
+  earlyStats.forget(file);
   return fs.writeTextFile(file, text);
 };
 export const ensureDirectoryExists = async (relative: string) =>

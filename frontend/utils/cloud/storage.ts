@@ -1,4 +1,5 @@
 // Read access to the file store.
+import { createEarlyAnswers, type EarlyAnswers } from "../earlyAnswers";
 import { getCloudBinding, type FileMeta, type FileRef, type StorageBinding } from "./binding";
 
 /** The store path: under `Workspaces/<workspaceId>/` when a workspace is given. */
@@ -16,8 +17,12 @@ export function getFileUrl(filePath: string, workspaceId?: string): Promise<stri
 }
 
 // Metadata asked for ahead of its reader, per binding (tests install a new binding for each case).
-type Early = { answer: Promise<FileMeta>; until: number };
-const early = new WeakMap<StorageBinding, Map<string, Early>>();
+const early = new WeakMap<StorageBinding, EarlyAnswers<FileMeta>>();
+function earlyOf(storage: StorageBinding): EarlyAnswers<FileMeta> {
+  let kept = early.get(storage);
+  if (!kept) early.set(storage, (kept = createEarlyAnswers()));
+  return kept;
+}
 
 /**
  * Asks for the metadata of these store paths now, for a reader expected within `ms` milliseconds
@@ -26,30 +31,14 @@ const early = new WeakMap<StorageBinding, Map<string, Early>>();
  */
 export function getFileMetaAhead(fullPaths: string[], ms: number): void {
   const storage = getCloudBinding().storage;
-  let kept = early.get(storage);
-  if (!kept) early.set(storage, (kept = new Map()));
-  const until = Date.now() + ms;
-  for (const path of new Set(fullPaths)) {
-    if (kept.has(path)) continue;
-    const answer = storage.metadata(path);
-    answer.catch(() => undefined);
-    const entry = { answer, until };
-    kept.set(path, entry);
-    setTimeout(() => kept.get(path) === entry && kept.delete(path), ms);
-  }
+  earlyOf(storage).ask(fullPaths, ms, (path) => storage.metadata(path));
 }
 
 /** The object's metadata (`fullPath`, `size` in bytes, `contentType`, ...). */
 export function getFileMeta(filePath: string, workspaceId?: string): Promise<FileMeta> {
   const storage = getCloudBinding().storage;
   const path = getFileStorePath(filePath, workspaceId);
-  const kept = early.get(storage);
-  const entry = kept?.get(path);
-  if (entry) {
-    kept!.delete(path);
-    if (entry.until >= Date.now()) return entry.answer.catch(() => storage.metadata(path));
-  }
-  return storage.metadata(path);
+  return earlyOf(storage).take(path, () => storage.metadata(path));
 }
 
 export function getFacilityImagePath(id: string): string {
