@@ -61,12 +61,12 @@ describe("Done", () => {
     show({ session: { updateStatus } });
     await waitFor(() => expect(header().value).toBe("Acme"));
     // One console line each time "Done" becomes ready: what a start is timed by from outside.
-    expect(ready()).toBe(1);
+    await waitFor(() => expect(ready()).toBe(1));
     fireEvent.change(header(), { target: { value: "Acmex" } });
     expect(done()).toBeDisabled();
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     expect(done()).toBeEnabled();
-    expect(ready()).toBe(2);
+    await waitFor(() => expect(ready()).toBe(2));
     fireEvent.click(done());
     expect(updateStatus).toHaveBeenCalledWith("screensaver");
   });

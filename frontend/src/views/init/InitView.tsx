@@ -29,9 +29,16 @@ export function InitView() {
   const online = useCloudOnline();
   useCoverAhead(useCoverUrl(), status === "done");
   const canLeave = isDoneEnabled(status, unsaved);
-  // One console line each time the screen is drawn with "Done" ready: the start seen from outside.
+  // One console line each time the screen has been painted with "Done" ready: the start seen from
+  // outside. The frame callback comes with the frame that paints this drawing; the task after it, once painted.
   useEffect(() => {
-    if (canLeave) console.info("Settings ready");
+    if (!canLeave) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => (timer = setTimeout(() => console.info("Settings ready"))));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, [canLeave]);
 
   return (
